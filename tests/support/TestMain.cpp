@@ -17,6 +17,14 @@ int main (int argc, char** argv)
         return 1;
     setenv ("HOME", home, 1);
 
+    // Nor the shared temporary folder: test processes run side by side, and folders they pick by
+    // name there could otherwise meet.
+    char temporaryTemplate[] = "/tmp/tavlo-test-tmp-XXXXXX";
+    const char* temporary = mkdtemp (temporaryTemplate);
+    if (temporary == nullptr)
+        return 1;
+    setenv ("TMPDIR", temporary, 1);
+
     // The application ignores X errors (a display without a window manager lacks some of the
     // atoms JUCE asks for); so do the tests, which open windows in-process.
     XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
@@ -33,5 +41,6 @@ int main (int argc, char** argv)
     }
 
     juce::File (home).deleteRecursively();
+    juce::File (temporary).deleteRecursively();
     return result;
 }
