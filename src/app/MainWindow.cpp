@@ -13,15 +13,18 @@ MainWindow::MainWindow (const juce::String& name)
     setUsingNativeTitleBar (true);
 
     auto* mainComponent = new MainComponent (this);
+    auto& commands = mainComponent->getCommands();
 
-    commandManager->registerAllCommandsForTarget (mainComponent);
+    // The screen's commands come first wherever the keyboard focus is.
+    commandManager->registerAllCommandsForTarget (&commands);
     commandManager->registerAllCommandsForTarget (juce::JUCEApplication::getInstance());
+    commandManager->setFirstCommandTarget (&commands);
     addKeyListener (commandManager->getKeyMappings());
 
     setContentOwned (mainComponent, false);
 
-    setMenuBar (mainComponent);
-    mainComponent->setApplicationCommandManagerToWatch (commandManager.get());
+    setMenuBar (&commands);
+    commands.setApplicationCommandManagerToWatch (commandManager.get());
 
     mainComponent->setHeader (false);
     setVisible (true);
@@ -30,6 +33,7 @@ MainWindow::MainWindow (const juce::String& name)
 MainWindow::~MainWindow()
 {
     setMenuBar (nullptr);
+    commandManager->setFirstCommandTarget (nullptr);
     removeKeyListener (commandManager->getKeyMappings());
     clearContentComponent();
     commandManager.reset();

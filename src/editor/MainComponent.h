@@ -2,10 +2,9 @@
 
 #include "disc/CDItem.h"
 #include "disc/DiscView.h"
-#include "playback/MultipleAudioTransportSource.h"
-#include "playback/PositionLabel.h"
-#include "playback/TransportButton.h"
-#include "playback/TransportSlider.h"
+#include "editor/MainCommands.h"
+#include "editor/ProjectSteps.h"
+#include "playback/PreviewController.h"
 #include "upload/ClientInformation.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -14,17 +13,15 @@
 class CustomGridModel;
 class MainWindow;
 
-// The one screen of the application. It owns the disc, the undo history, the preview chain, the
-// track table and the disc fields, and leads the user through three steps: load the master, burn a
-// test CD, upload the master.
+// The one screen of the application and the root of its parts. It owns the disc, the undo history,
+// the run's cipher and the export folder, and the parts that do the work: the preview, the track
+// table, the disc fields, the three steps and the menu commands. It places them and keeps the
+// project operations that the steps and the table call.
 class MainComponent : public juce::Component,
-                      public juce::Button::Listener,
                       public juce::TextEditor::Listener,
-                      public juce::MenuBarModel,
-                      public juce::ApplicationCommandTarget,
-                      public juce::Timer,
                       public juce::DragAndDropContainer,
-                      public DiscView
+                      public DiscView,
+                      public PreviewView
 {
 public:
     explicit MainComponent (MainWindow* window);
@@ -54,49 +51,32 @@ public:
     void itemsChanged() override;
     void discTextsChanged() override;
 
+    // PreviewView: the table's selection.
+    int selectedRow() const override;
+    void selectRow (int row, bool deselectOthers) override;
+    void playStateChanged() override;
+
     //==============================================================================================
-    // Disc fields and commands.
+    // Disc fields.
     void updateCDTextDisplay (bool clear);
     void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
-    enum CommandIDs
-    {
-        audioSettingsCommand = 0x2000,
-        instructionsCommand = 0x2001,
-        aboutCommand = 0x2002,
-        undoCommand = 0x2003,
-        redoCommand = 0x2004
-    };
-
-    juce::StringArray getMenuBarNames() override;
-    juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
-    void menuItemSelected (int, int) override;
-
-    juce::ApplicationCommandTarget* getNextCommandTarget() override;
-    void getAllCommands (juce::Array<juce::CommandID>&) override;
-    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
-    bool perform (const juce::ApplicationCommandTarget::InvocationInfo&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
     //==============================================================================================
     // Preview.
-    bool preparePlaylist();
-    void startPlayback();
-    void setPosition (double seconds);
-    void settrackPosition (double fraction);
-    bool updatePositionNeeded();
-    int updateRowAndTime();
-    // Shows the transport position in the table, the label and the slider, and remembers the row.
-    void showPosition();
-    void timerCallback() override;
-    void setTotalLength (CDDuration duration);
+    bool preparePlaylist() { return preview.preparePlaylist(); }
+    void startPlayback() { preview.startPlayback(); }
+    void setPosition (double seconds) { preview.setPosition (seconds); }
+    void settrackPosition (double fraction) { preview.settrackPosition (fraction); }
+    bool updatePositionNeeded() { return preview.updatePositionNeeded(); }
+    int updateRowAndTime() { return preview.updateRowAndTime(); }
+    void setTotalLength (CDDuration duration) { preview.setTotalLength (duration); }
 
     //==============================================================================================
-    void buttonClicked (juce::Button*) override;
-    void buttonStateChanged (juce::Button*) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -104,32 +84,33 @@ public:
     CDItem& getDisc() { return disc; }
     CustomGridModel& getTableModel() { return *tableModel; }
     juce::UndoManager& getUndoManager() { return undoManager; }
-    MultipleAudioTransportSource& getTransport() { return transport; }
-    juce::AudioDeviceManager& getDeviceManager() { return deviceManager; }
+    PreviewController& getPreview() { return preview; }
+    ProjectSteps& getSteps() { return steps; }
+    MainCommands& getCommands() { return commands; }
+    MultipleAudioTransportSource& getTransport() { return preview.getTransport(); }
+    juce::AudioDeviceManager& getDeviceManager() { return preview.getDeviceManager(); }
     juce::BlowFish& getCipher() { return *cipher; }
-    juce::TextButton& getStartButton() { return startButton; }
-    juce::TextButton& getBurnButton() { return burnButton; }
-    juce::TextButton& getUploadButton() { return uploadButton; }
-    TransportButton& getPlayButton() { return playButton; }
-    TransportButton& getPreviousButton() { return previousButton; }
-    TransportButton& getNextButton() { return nextButton; }
-    TransportSlider& getPositionSlider() { return positionSlider; }
-    juce::ToggleButton& getMultiDiscToggle() { return multiDiscToggle; }
-    juce::HyperlinkButton& getRecommendLink() { return recommendLink; }
+    juce::TextButton& getStartButton() { return steps.getStartButton(); }
+    juce::TextButton& getBurnButton() { return steps.getBurnButton(); }
+    juce::TextButton& getUploadButton() { return steps.getUploadButton(); }
+    TransportButton& getPlayButton() { return preview.getPlayButton(); }
+    TransportButton& getPreviousButton() { return preview.getPreviousButton(); }
+    TransportButton& getNextButton() { return preview.getNextButton(); }
+    TransportSlider& getPositionSlider() { return preview.getPositionSlider(); }
+    juce::ToggleButton& getMultiDiscToggle() { return steps.getMultiDiscToggle(); }
+    juce::HyperlinkButton& getRecommendLink() { return steps.getRecommendLink(); }
     juce::TextEditor& getAlbumTitleEditor() { return albumTitleEditor; }
     juce::TextEditor& getAlbumPerformerEditor() { return albumPerformerEditor; }
     juce::TextEditor& getMcnEditor() { return mcnEditor; }
-    juce::Label& getTotalLengthLabel() { return totalLengthLabel; }
-    juce::Label& getPositionLabel() { return positionLabel; }
+    juce::Label& getTotalLengthLabel() { return preview.getTotalLengthLabel(); }
+    juce::Label& getPositionLabel() { return preview.getPositionLabel(); }
     const juce::File& getExportFolder() const { return exportFolder; }
-    const ClientDetails& getClientDetails() const { return client; }
+    ClientDetails& getClientDetails() { return client; }
     juce::BubbleMessageComponent* getBubble() const { return bubble.get(); }
 
     int masterType = 0; // 1: an audio CD; 0: a set of audio files
     bool projectLocked = false;
     bool testCdBurned = false;
-    double lastPosition = -1.0;
-    int lastRow = -1;
 
     juce::String ftpHost, ftpPort, ftpUser, ftpPassword, ftpDirectory, remoteActivityUrl;
 
@@ -138,90 +119,32 @@ public:
 private:
     void askMasterType();
     void createDiscFields();
-    void createTransportControls();
-    void createStepControls();
-    void setUpAudio();
-    void stopPreviewForStep();
-    void stepOne();
-    void stepTwo();
-    void stepThree();
-    std::optional<int> askForSlider (const juce::String& title, const juce::String& message, AlertSlider slider);
-    void setEditingLocked (bool locked);
-    void afterStep();
-    bool hasAudio() const;
-    int selectedRow() const;
-    void selectRowAndShow (int row, bool deselectOthers);
-    void playClicked();
-    void previousClicked (bool isScan);
-    void nextClicked (bool isScan);
-    void scan (bool forward);
-    void skipTo (int row);
-    bool isHeld (const juce::Button& skipButton) const;
+    void createScreenLabels();
+    void addControls();
 
-    bool addPlaylistSources();
-    void clearPlaylist();
-    void keepTransportOnSelection();
-    int positionInFrames() const;
-    void moveTransportTo (double seconds);
-    int rowAtFrame (int frame) const;
-
-    // Preview output chain: declared first, so that it goes last.
-    juce::AudioDeviceManager deviceManager;
-    juce::AudioSourcePlayer audioSourcePlayer;
-    MultipleAudioTransportSource transport;
-    juce::AudioFormatManager formatManager;
-    bool playerAttached = false;
+    // Declared first, so that it goes last: the table and the fields ask it whether the preview
+    // plays until they are gone.
+    PreviewController preview { disc, *this };
 
     MainWindow* mainWindow;
     ClientDetails client;
 
     juce::TextEditor albumTitleEditor, albumPerformerEditor, mcnEditor;
     juce::Label albumTitleLabel, albumPerformerLabel, mcnLabel;
-    juce::Label totalLengthLabel, totalLengthCaption;
-    PositionLabel positionLabel { "positionLabel", "00:00" };
-    TransportSlider positionSlider { this };
     juce::Label poweredByLabel;
     juce::HyperlinkButton makerLink;
-    TransportButton previousButton { "previousButton", TransportButton::previous,
-                                     "Previous track or scan backward when held" };
-    TransportButton playButton { "playButton", TransportButton::play, "Play selected index" };
-    TransportButton nextButton { "nextButton", TransportButton::next, "Next track or scan forward when held" };
     std::unique_ptr<CustomGridModel> tableModel;
-    juce::TextButton startButton, burnButton, uploadButton;
-    juce::Label startLabel, burnLabel, uploadLabel;
-    juce::ToggleButton multiDiscToggle;
-    juce::HyperlinkButton recommendLink;
+    ProjectSteps steps { *this, poweredByLabel.getFont() };
     juce::Label previewHintLabel;
 
     juce::String appName;
     CDItem disc;
     juce::UndoManager undoManager { 30000, 30 };
+    MainCommands commands;
     juce::String lastMcnDigits;
-    juce::TimeSliceThread previewThread { "audio file preview" };
     juce::File exportFolder;
     std::unique_ptr<juce::BlowFish> cipher;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
-
-    // Click versus scan on the previous and next buttons: when the one last pressed went down. The
-    // time stays after the release, for the callback that comes with it.
-    const juce::Button* pressedSkipButton = nullptr;
-    juce::uint32 skipPressTime = 0;
-
-    // Runs a function once on the message thread after any number of requests in one turn of the
-    // message loop.
-    class CoalescedCall : public juce::AsyncUpdater
-    {
-    public:
-        explicit CoalescedCall (std::function<void()> functionToCall) : function (std::move (functionToCall)) {}
-        void handleAsyncUpdate() override { function(); }
-
-    private:
-        std::function<void()> function;
-    };
-
-    // One edit may change several lists and undo replays all of its actions: the playlist is built
-    // once after them. Last member, so that no rebuild comes while the others go.
-    CoalescedCall playlistRebuild { [this] { preparePlaylist(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

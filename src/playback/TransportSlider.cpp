@@ -1,9 +1,9 @@
 #include "playback/TransportSlider.h"
 
-#include "editor/MainComponent.h"
+#include "playback/PreviewController.h"
 
-TransportSlider::TransportSlider (MainComponent* ownerScreen)
-    : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox), owner (ownerScreen)
+TransportSlider::TransportSlider (PreviewController* ownerPreview)
+    : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox), owner (ownerPreview)
 {
     setRange (0.0, 1.0, 0.0);
 }
@@ -14,10 +14,7 @@ void TransportSlider::setValue (double newValue, juce::NotificationType notifica
         juce::Slider::setValue (newValue, notification);
 }
 
-void TransportSlider::startedDragging()
-{
-    dragging = true;
-}
+void TransportSlider::startedDragging() { dragging = true; }
 
 void TransportSlider::stoppedDragging()
 {

@@ -57,8 +57,11 @@ TEST_F (DiscFields, TheTwelfthDigitBringsTheCheckDigit)
 TEST_F (DiscFields, TheMcnIsCheckedWithoutItsHyphensButStoredWithThem)
 {
     auto& mcn = screen->getMcnEditor();
-    for (auto [text, valid] : { std::pair { "12345678901234", false }, { "12345678901234567890123456", false },
-                                { "12345678901AB", false }, { "", true }, { "12-34567-89012-8", true } })
+    for (auto [text, valid] : { std::pair { "12345678901234", false },
+                                { "12345678901234567890123456", false },
+                                { "12345678901AB", false },
+                                { "", true },
+                                { "12-34567-89012-8", true } })
     {
         replace (mcn, text);
         EXPECT_EQ (markedInvalid (mcn), ! valid) << text;
@@ -144,7 +147,7 @@ public:
     juce::ApplicationCommandInfo info (juce::CommandID id)
     {
         juce::ApplicationCommandInfo result (id);
-        screen->getCommandInfo (id, result);
+        screen->getCommands().getCommandInfo (id, result);
         return result;
     }
 
@@ -153,12 +156,12 @@ public:
 
 TEST_F (Commands, TheMenusHoldTheFiveCommands)
 {
-    EXPECT_EQ (screen->getMenuBarNames(), juce::StringArray ({ "Tools", "Edit", "Help" }));
+    EXPECT_EQ (screen->getCommands().getMenuBarNames(), juce::StringArray ({ "Tools", "Edit", "Help" }));
 
     const auto ids = [this] (int menu)
     {
         juce::Array<int> result;
-        const auto popup = screen->getMenuForIndex (menu, {});
+        const auto popup = screen->getCommands().getMenuForIndex (menu, {});
         for (juce::PopupMenu::MenuItemIterator item (popup); item.next();)
             result.add (item.getItem().itemID);
         return result;
@@ -169,7 +172,7 @@ TEST_F (Commands, TheMenusHoldTheFiveCommands)
     EXPECT_TRUE (ids (3).isEmpty());
 
     juce::Array<juce::CommandID> all;
-    screen->getAllCommands (all);
+    screen->getCommands().getAllCommands (all);
     EXPECT_EQ (all, juce::Array<juce::CommandID> ({ 0x2000, 0x2001, 0x2002, 0x2003, 0x2004 }));
 
     struct Expected
@@ -177,11 +180,11 @@ TEST_F (Commands, TheMenusHoldTheFiveCommands)
         int id;
         const char *name, *description;
     };
-    for (const auto& e : { Expected { 0x2000, "Audio Settings", "Change audio settings" },
-                           Expected { 0x2001, "Instructions", "Download Instruction Pdf" },
-                           Expected { 0x2002, "About", "Show about box" },
-                           Expected { 0x2003, "Undo", "Undoes the last operation." },
-                           Expected { 0x2004, "Redo", "Redoes the last operation." } })
+    for (const auto& e :
+         { Expected { 0x2000, "Audio Settings", "Change audio settings" },
+           Expected { 0x2001, "Instructions", "Download Instruction Pdf" },
+           Expected { 0x2002, "About", "Show about box" }, Expected { 0x2003, "Undo", "Undoes the last operation." },
+           Expected { 0x2004, "Redo", "Redoes the last operation." } })
     {
         const auto i = info (e.id);
         EXPECT_EQ (i.shortName, e.name);
@@ -215,13 +218,13 @@ TEST_F (Commands, KeysReachUndoAndRedoButNotWhileThePreviewPlays)
     EXPECT_EQ (disc().items.size(), 1);
 
     // While the preview timer runs every command is inactive.
-    screen->startTimer (40);
+    screen->getPreview().startTimer (40);
     for (int id = 0x2000; id <= 0x2004; ++id)
         EXPECT_TRUE ((info (id).flags & juce::ApplicationCommandInfo::isDisabled) != 0) << id;
     mappings.keyPressed (juce::KeyPress ('z', command, 0), screen.get());
     TestHelpers::pumpMessages (30);
     EXPECT_EQ (disc().items.size(), 1);
-    screen->stopTimer();
+    screen->getPreview().stopTimer();
 }
 
 TEST_F (Commands, TheAudioSettingsAreStoredWhenTheDialogCloses)
@@ -234,11 +237,12 @@ TEST_F (Commands, TheAudioSettingsAreStoredWhenTheDialogCloses)
     ui.whileDialogIsOpen (
         [&] (juce::Component& content)
         {
-            holdsSelector = dynamic_cast<juce::AudioDeviceSelectorComponent*> (content.getChildComponent (0)) != nullptr;
+            holdsSelector =
+                dynamic_cast<juce::AudioDeviceSelectorComponent*> (content.getChildComponent (0)) != nullptr;
             size = content.getLocalBounds();
         });
 
-    screen->perform (juce::ApplicationCommandTarget::InvocationInfo (0x2000));
+    screen->getCommands().perform (juce::ApplicationCommandTarget::InvocationInfo (0x2000));
 
     ASSERT_EQ (ui.getCalls ("dialog").size(), 1u);
     EXPECT_EQ (ui.getCalls ("dialog")[0].title, "Audio Settings");
@@ -257,14 +261,14 @@ TEST_F (Commands, TheAboutBoxAndTheInstructions)
     int width = 0;
     ui.whileDialogIsOpen ([&] (juce::Component& content) { width = content.getWidth(); });
 
-    screen->perform (juce::ApplicationCommandTarget::InvocationInfo (0x2002));
+    screen->getCommands().perform (juce::ApplicationCommandTarget::InvocationInfo (0x2002));
     EXPECT_EQ (ui.getCalls ("dialog").back().title, "About");
     EXPECT_EQ (width, 680);
 
-    screen->perform (juce::ApplicationCommandTarget::InvocationInfo (0x2001));
+    screen->getCommands().perform (juce::ApplicationCommandTarget::InvocationInfo (0x2001));
     ASSERT_EQ (ui.getCalls ("url").size(), 1u);
     EXPECT_TRUE (ui.getCalls ("url")[0].text.endsWith (".pdf"));
 
-    EXPECT_FALSE (screen->perform (juce::ApplicationCommandTarget::InvocationInfo (0x3000)));
+    EXPECT_FALSE (screen->getCommands().perform (juce::ApplicationCommandTarget::InvocationInfo (0x3000)));
 }
 } // namespace

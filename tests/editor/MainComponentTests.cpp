@@ -40,7 +40,8 @@ TEST_F (MainScreen, AsksForTheMasterTypeFirst)
         ASSERT_TRUE (request.note.has_value());
         EXPECT_EQ (request.note->text, "Please specify what type of master you want to use as source.");
         EXPECT_EQ (request.note->height, 72);
-        EXPECT_EQ (alerts[0].buttons, juce::StringArray ({ "Audio CD (Physical Disc)", "Individual Files (Wav, Aiff or Flac)" }));
+        EXPECT_EQ (alerts[0].buttons,
+                   juce::StringArray ({ "Audio CD (Physical Disc)", "Individual Files (Wav, Aiff or Flac)" }));
         EXPECT_EQ (request.buttons[0].key, AlertButton::Key::none);
 
         EXPECT_EQ (s.masterType, type);
@@ -103,10 +104,11 @@ TEST_F (MainScreen, TheClientInformationIsAskedUntilItIsValid)
     ui.answerAlert (0); // the pause question, cancelled
     click (s.getStartButton());
 
-    EXPECT_EQ (ui.getSummaries(),
-               juce::StringArray ({ "Master Type: ", "Client Information: ", "Error!: Please enter a value in all fields.",
-                                    "Client Information: ", "Invalid email address!: Please enter a valid email address.",
-                                    "Client Information: ", "Pause: Set the pause in seconds to add before the track(s)" }));
+    EXPECT_EQ (
+        ui.getSummaries(),
+        juce::StringArray ({ "Master Type: ", "Client Information: ", "Error!: Please enter a value in all fields.",
+                             "Client Information: ", "Invalid email address!: Please enter a valid email address.",
+                             "Client Information: ", "Pause: Set the pause in seconds to add before the track(s)" }));
 
     const auto dialog = ui.getCalls ("alert")[1].alert;
     EXPECT_EQ (dialog.icon, MessageIcon::question);
@@ -115,7 +117,8 @@ TEST_F (MainScreen, TheClientInformationIsAskedUntilItIsValid)
     EXPECT_EQ (dialog.textFields[0].label, "Job Number");
     EXPECT_EQ (dialog.textFields[1].name, "email");
     EXPECT_EQ (dialog.textFields[1].label, "Email Address");
-    EXPECT_EQ (dialog.note->text, "If you do not know your Job Number, please contact your Orvane Inc. representative by phone or email.");
+    EXPECT_EQ (dialog.note->text,
+               "If you do not know your Job Number, please contact your Orvane Inc. representative by phone or email.");
     EXPECT_EQ (dialog.note->width, 330);
 
     EXPECT_EQ (s.getClientDetails().jobNumber, "AB12345");
@@ -142,9 +145,10 @@ TEST_F (MainScreen, ACDMasterAsksEveryTimeAndStartsANewProject)
         click (s.getStartButton());
     }
 
-    EXPECT_EQ (ui.getSummaries(),
-               juce::StringArray ({ "Master Type: ", "Client Information: ", "Error!: No CD/DVD/BD devices are available.",
-                                    "Client Information: ", "Error!: No CD/DVD/BD devices are available." }));
+    EXPECT_EQ (
+        ui.getSummaries(),
+        juce::StringArray ({ "Master Type: ", "Client Information: ", "Error!: No CD/DVD/BD devices are available.",
+                             "Client Information: ", "Error!: No CD/DVD/BD devices are available." }));
     EXPECT_FALSE (s.getBurnButton().isEnabled());
 }
 
@@ -168,7 +172,8 @@ TEST_F (MainScreen, FilesLandAfterTheSelectedTrackInNameOrder)
     open();
     const auto first = makeFiles ({ 400, 400, 400 }); // tracks 1, 2, 3
     loadFiles (first);
-    ASSERT_EQ (numbers (disc()), (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
+    ASSERT_EQ (numbers (disc()),
+               (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
 
     // With a row of track 2 selected, the files go after track 2's last item, sorted by name.
     auto b = DiscFixtures::makeWav (folder.get(), "b.wav", 588 * 400, 20);
@@ -177,14 +182,16 @@ TEST_F (MainScreen, FilesLandAfterTheSelectedTrackInNameOrder)
     table().selectRow (2, true, true);
     loadFiles ({ b, a, c }, 2.0, false);
 
-    EXPECT_EQ (fileNames (disc()), juce::StringArray ({ "track01.wav", "track02.wav", "A.wav", "b.wav", "c.WAV", "track03.wav" }));
+    EXPECT_EQ (fileNames (disc()),
+               juce::StringArray ({ "track01.wav", "track02.wav", "A.wav", "b.wav", "c.WAV", "track03.wav" }));
 
     // With track 3 selected, or nothing, they are appended.
     table().selectRow (disc().getItemSize() - 1, true, true);
     loadFiles (makeFiles ({ 400 }), 2.0, false);
     table().getGrid().deselectAllRows();
     loadFiles (makeFiles ({ 400 }), 2.0, false);
-    EXPECT_EQ (fileNames (disc()).joinIntoString (" "), "track01.wav track02.wav A.wav b.wav c.WAV track03.wav track04.wav track05.wav");
+    EXPECT_EQ (fileNames (disc()).joinIntoString (" "),
+               "track01.wav track02.wav A.wav b.wav c.WAV track03.wav track04.wav track05.wav");
 }
 
 TEST_F (MainScreen, AddingFilesIsOneUndoStep)
@@ -254,11 +261,13 @@ TEST_F (MainScreen, DeletingIndexesAndTracksAndInsertingPauses)
     EXPECT_EQ (ui.getCalls ("question").back().text, "Are you sure you want\n\nto delete track 3?");
     EXPECT_EQ (numbers (disc()), (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 } }));
 
-    EXPECT_EQ (undoNames(), juce::StringArray ({ "Add file(s)", "Delete index", "Insert pause", "Delete audio track" }));
+    EXPECT_EQ (undoNames(),
+               juce::StringArray ({ "Add file(s)", "Delete index", "Insert pause", "Delete audio track" }));
 
     for (int i = 0; i < 3; ++i)
         s.getUndoManager().undo();
-    EXPECT_EQ (numbers (disc()), (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
+    EXPECT_EQ (numbers (disc()),
+               (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
     EXPECT_EQ (disc().items[1]->isrc, "USS1Z9900002");
 }
 
@@ -376,8 +385,9 @@ TEST_F (MainScreen, ADiskWithoutRoomForTheImageIsRefusedBeforeExporting)
     const auto items = disc().items;
 
     EXPECT_FALSE (s.finishProject());
-    EXPECT_EQ (ui.getSummaries().strings.getLast(),
-               "Error!: There is not enough free space in " + disk.folder.getFullPathName() + " to write the master: 12 MB are needed.");
+    EXPECT_EQ (ui.getSummaries().strings.getLast(), "Error!: There is not enough free space in "
+                                                        + disk.folder.getFullPathName()
+                                                        + " to write the master: 12 MB are needed.");
     EXPECT_EQ (disk.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (disc().items, items);
     EXPECT_EQ (s.getExportFolder(), juce::File());
@@ -394,7 +404,9 @@ TEST_F (MainScreen, StepThreeWithoutATestCDAsksFirst)
     const auto warning = ui.getCalls ("question").back();
     EXPECT_EQ (warning.icon, MessageIcon::warning);
     EXPECT_EQ (warning.title, "Warning!");
-    EXPECT_EQ (warning.text, "You have chosen to skip Step 2. We strongly advise you to either burn a test CD or preview your loaded master before proceeding.");
+    EXPECT_EQ (
+        warning.text,
+        "You have chosen to skip Step 2. We strongly advise you to either burn a test CD or preview your loaded master before proceeding.");
     EXPECT_EQ (warning.buttons, juce::StringArray ({ "Ignore", "Cancel" }));
     EXPECT_EQ (s.getExportFolder(), juce::File());
 
@@ -437,7 +449,7 @@ TEST_F (MainScreen, ALockedProjectIsNotExportedAgainNorEdited)
 TEST_F (MainScreen, TheRecommendLinkShowsItsBubble)
 {
     auto& s = open();
-    s.buttonClicked (&s.getRecommendLink());
+    s.getSteps().buttonClicked (&s.getRecommendLink());
     ASSERT_NE (s.getBubble(), nullptr);
 }
 

@@ -78,7 +78,7 @@ public:
         button.setState (juce::Button::buttonDown);
         juce::Thread::sleep (heldMs);
         for (int i = 0; i < callbacks; ++i)
-            screen->buttonClicked (&button);
+            screen->getPreview().buttonClicked (&button);
         button.setState (juce::Button::buttonNormal);
     }
 
@@ -169,7 +169,7 @@ TEST_F (PreviewControls, WithoutAudioOnlyThePlayButtonResetsItself)
     click (s.getPlayButton());
     EXPECT_FALSE (s.getPlayButton().getToggleState());
     EXPECT_FALSE (transport().isPlaying());
-    EXPECT_FALSE (s.isTimerRunning());
+    EXPECT_FALSE (s.getPreview().isTimerRunning());
 
     s.setPosition (3.0);
     callbackAfterHolding (s.getNextButton(), 300, 3);
@@ -198,12 +198,12 @@ TEST_F (PreviewControls, PlayWithoutASelectionStartsAtTheFirstIndexOne)
     click (s.getPlayButton());
     EXPECT_EQ (selected(), 2);
     EXPECT_TRUE (transport().isPlaying());
-    EXPECT_TRUE (s.isTimerRunning());
+    EXPECT_TRUE (s.getPreview().isTimerRunning());
     EXPECT_TRUE (s.getPlayButton().getToggleState());
     EXPECT_EQ (position(), sampleOf (startOf (2)));
 
     render (blockSize);
-    s.timerCallback();
+    s.getPreview().timerCallback();
     EXPECT_EQ (selected(), 2);
     EXPECT_EQ (s.getPlayButton().getTooltip(), "Pause playback of selected index");
 }
@@ -239,7 +239,7 @@ TEST_F (PreviewControls, TheDisplaysCountDownThroughAnIndexOffsetAndUpThroughAPa
     seekTo (startOf (3));
     click (s.getPlayButton());
     render (75 * samplesPerFrame);
-    s.timerCallback();
+    s.getPreview().timerCallback();
     EXPECT_EQ (s.getPositionLabel().getText(), "00:02");
     EXPECT_EQ (s.getPositionSlider().getValue(), 0.0);
 }
@@ -261,7 +261,7 @@ TEST_F (PreviewControls, TheSelectionFollowsPlaybackAcrossIndexAndTrackBoundarie
 
         render (2 * blockSize);
         EXPECT_EQ (selected(), row); // not before the timer ticks
-        s.timerCallback();
+        s.getPreview().timerCallback();
         EXPECT_EQ (selected(), row + 1);
         EXPECT_EQ (position(), sampleOf (endOf (row) - 1) + 2 * blockSize); // no seek
         EXPECT_TRUE (transport().isPlaying());
@@ -323,7 +323,7 @@ TEST_F (PreviewControls, AQuickPressSkipsAndAHeldButtonScansBySeconds)
     // Within 250 ms of the press: a click, also when it comes with the release.
     next.setState (juce::Button::buttonDown);
     next.setState (juce::Button::buttonNormal);
-    s.buttonClicked (&next);
+    s.getPreview().buttonClicked (&next);
     EXPECT_EQ (selected(), 3);
     EXPECT_EQ (position(), sampleOf (startOf (3)));
 
@@ -360,14 +360,14 @@ TEST_F (PreviewControls, DraggingTheSliderToItsEndStopsOnTheItemsLastFrame)
     render (4 * blockSize);
     slider.startedDragging();
     static_cast<juce::Slider&> (slider).setValue (1.0, juce::dontSendNotification);
-    s.timerCallback();
+    s.getPreview().timerCallback();
     EXPECT_EQ (slider.getValue(), 1.0);
     slider.stoppedDragging();
     EXPECT_FALSE (transport().isPlaying());
     EXPECT_EQ (position(), sampleOf (endOf (3) - 1));
-    s.timerCallback();
+    s.getPreview().timerCallback();
     EXPECT_FALSE (s.getPlayButton().getToggleState());
-    EXPECT_FALSE (s.isTimerRunning());
+    EXPECT_FALSE (s.getPreview().isTimerRunning());
 }
 
 TEST_F (PreviewControls, AMissingFileIsReportedOnceAndEndsThePlaylist)
@@ -424,10 +424,10 @@ TEST_F (PreviewControls, TheEndOfTheDiscTurnsThePlayButtonOff)
     ASSERT_TRUE (transport().isPlaying());
 
     renderToEnd(); // the transport stops itself
-    EXPECT_TRUE (s.isTimerRunning());
-    s.timerCallback();
+    EXPECT_TRUE (s.getPreview().isTimerRunning());
+    s.getPreview().timerCallback();
     EXPECT_FALSE (s.getPlayButton().getToggleState());
-    EXPECT_FALSE (s.isTimerRunning());
+    EXPECT_FALSE (s.getPreview().isTimerRunning());
     EXPECT_EQ (s.getPlayButton().getTooltip(), "Play selected index");
     EXPECT_EQ (selected(), 5);
 
@@ -451,27 +451,27 @@ TEST_F (PreviewControls, NothingSelectedWhileStoppedShowsTheItemAtThePosition)
 TEST_F (PreviewControls, EveryCommandWaitsWhileThePreviewPlays)
 {
     auto& s = openThreeTracks();
-    const juce::Array<juce::CommandID> commands { MainComponent::audioSettingsCommand,
-                                                  MainComponent::instructionsCommand, MainComponent::aboutCommand,
-                                                  MainComponent::undoCommand, MainComponent::redoCommand };
+    const juce::Array<juce::CommandID> commands { MainCommands::audioSettingsCommand, MainCommands::instructionsCommand,
+                                                  MainCommands::aboutCommand, MainCommands::undoCommand,
+                                                  MainCommands::redoCommand };
     const auto active = [&s] (juce::CommandID id)
     {
         juce::ApplicationCommandInfo info (id);
-        s.getCommandInfo (id, info);
+        s.getCommands().getCommandInfo (id, info);
         return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
     };
 
     select (1);
     click (s.getPlayButton());
-    ASSERT_TRUE (s.isTimerRunning());
+    ASSERT_TRUE (s.getPreview().isTimerRunning());
     for (auto id : commands)
         EXPECT_FALSE (active (id)) << id;
 
     click (s.getPlayButton());
-    s.timerCallback();
-    EXPECT_FALSE (s.isTimerRunning());
-    for (auto id : { MainComponent::audioSettingsCommand, MainComponent::instructionsCommand,
-                     MainComponent::aboutCommand, MainComponent::undoCommand })
+    s.getPreview().timerCallback();
+    EXPECT_FALSE (s.getPreview().isTimerRunning());
+    for (auto id : { MainCommands::audioSettingsCommand, MainCommands::instructionsCommand, MainCommands::aboutCommand,
+                     MainCommands::undoCommand })
         EXPECT_TRUE (active (id)) << id;
 }
 
@@ -496,9 +496,9 @@ TEST_F (PreviewControls, ARebuildKeepsTheSelectedItemAndEndsPlayback)
     TestHelpers::pumpMessages (20);
     ASSERT_TRUE (disc().items.isEmpty());
     EXPECT_FALSE (transport().isPlaying());
-    s.timerCallback();
+    s.getPreview().timerCallback();
     EXPECT_FALSE (s.getPlayButton().getToggleState());
-    EXPECT_FALSE (s.isTimerRunning());
+    EXPECT_FALSE (s.getPreview().isTimerRunning());
 }
 
 TEST_F (PreviewControls, AnEmptiedTransportIsRebuiltWhenPlayIsPressed)

@@ -1,0 +1,134 @@
+#include "editor/MainCommands.h"
+
+#include "app/AboutDialog.h"
+#include "app/Branding.h"
+#include "app/StoredSettings.h"
+#include "app/UserInteraction.h"
+#include "playback/PreviewController.h"
+
+MainCommands::MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& mainScreen,
+                            juce::UndoManager& undo, PreviewController& previewController)
+    : commandManager (commandsShown), screen (mainScreen), undoManager (undo), preview (previewController)
+{
+}
+
+juce::StringArray MainCommands::getMenuBarNames() { return { "Tools", "Edit", "Help" }; }
+
+juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
+{
+    juce::PopupMenu menu;
+    if (commandManager == nullptr)
+        return menu;
+
+    switch (index)
+    {
+        case 0:
+            menu.addCommandItem (commandManager, audioSettingsCommand);
+            break;
+        case 1:
+            menu.addCommandItem (commandManager, undoCommand);
+            menu.addCommandItem (commandManager, redoCommand);
+            break;
+        case 2:
+            menu.addCommandItem (commandManager, instructionsCommand);
+            menu.addCommandItem (commandManager, aboutCommand);
+            break;
+        default:
+            break;
+    }
+    return menu;
+}
+
+void MainCommands::menuItemSelected (int, int) {}
+
+juce::ApplicationCommandTarget* MainCommands::getNextCommandTarget() { return nullptr; }
+
+void MainCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray ({ audioSettingsCommand, instructionsCommand, aboutCommand, undoCommand, redoCommand });
+}
+
+void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    const bool idle = ! preview.isTimerRunning(); // every command waits while the preview plays
+    const auto command = juce::ModifierKeys::commandModifier;
+
+    switch (id)
+    {
+        case audioSettingsCommand:
+            info.setInfo ("Audio Settings", "Change audio settings", "General", 0);
+            info.setActive (idle);
+            break;
+        case instructionsCommand:
+            info.setInfo ("Instructions", "Download Instruction Pdf", "General", 0);
+            info.setActive (idle);
+            break;
+        case aboutCommand:
+            info.setInfo ("About", "Show about box", "General", 0);
+            info.setActive (idle);
+            break;
+        case undoCommand:
+            info.setInfo ("Undo", "Undoes the last operation.", "General", 0);
+            info.setActive (idle && undoManager.canUndo());
+            info.addDefaultKeypress ('z', command);
+            break;
+        case redoCommand:
+            info.setInfo ("Redo", "Redoes the last operation.", "General", 0);
+            info.setActive (idle && undoManager.canRedo());
+            info.addDefaultKeypress ('z', command | juce::ModifierKeys::shiftModifier);
+            info.addDefaultKeypress ('y', command);
+            break;
+        default:
+            break;
+    }
+}
+
+bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo& invocation)
+{
+    auto& ui = UserInteraction::current();
+
+    switch (invocation.commandID)
+    {
+        case audioSettingsCommand:
+            showAudioSettings();
+            return true;
+        case instructionsCommand:
+        {
+            const juce::URL instructions (Branding::instructionsUrl);
+            if (isWellFormedWebAddress (instructions))
+                ui.openUrl (instructions);
+            return true;
+        }
+        case aboutCommand:
+        {
+            AboutDialog about;
+            ui.runDialog ({ "About", &about, juce::Colour (0xfff0f0f0), true, false, &screen });
+            return true;
+        }
+        case undoCommand:
+            undoManager.undo();
+            return true;
+        case redoCommand:
+            undoManager.redo();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The selector sizes itself to its controls; the dialog keeps its own size.
+void MainCommands::showAudioSettings()
+{
+    auto& ui = UserInteraction::current();
+    juce::Component holder;
+    juce::AudioDeviceSelectorComponent selector (preview.getDeviceManager(), 0, 0, 2, 2, false, false, true, false);
+    holder.setSize (500, 450);
+    holder.addAndMakeVisible (selector);
+    selector.setBounds (holder.getLocalBounds());
+    ui.runDialog ({ "Audio Settings", &holder, juce::Colour (0xfff0f0f0), true, false, &screen });
+
+    auto& settings = StoredSettings::getInstance()->getProps();
+    const auto state = preview.getDeviceManager().createStateXml();
+    settings.setValue ("audioDeviceState", state != nullptr ? state->toString() : juce::String());
+    settings.saveIfNeeded();
+}

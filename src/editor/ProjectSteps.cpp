@@ -1,0 +1,188 @@
+#include "editor/ProjectSteps.h"
+
+#include "app/StoredSettings.h"
+#include "editor/MainComponent.h"
+#include "upload/ClientInformation.h"
+
+namespace
+{
+constexpr juce::uint32 stepGreen = 0xff00863e;
+}
+
+ProjectSteps::ProjectSteps (MainComponent& mainScreen, const juce::Font& linkFont) : screen (mainScreen)
+{
+    createControls (linkFont);
+}
+
+ProjectSteps::~ProjectSteps() = default;
+
+void ProjectSteps::createControls (const juce::Font& linkFont)
+{
+    const auto makeStep = [this] (juce::TextButton& button, juce::Label& label, const char* text, const char* step)
+    {
+        button.setButtonText (text);
+        button.setTooltip (text);
+        button.setColour (juce::TextButton::buttonColourId, juce::Colour (stepGreen));
+        button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (stepGreen));
+        button.addListener (this);
+        label.setText (step, juce::dontSendNotification);
+        label.attachToComponent (&button, true);
+    };
+
+    makeStep (startButton, startLabel, "Start", "Step 1");
+    makeStep (burnButton, burnLabel, "Burn Test CD", "Step 2");
+    makeStep (uploadButton, uploadLabel, "Upload", "Step 3");
+    burnButton.setEnabled (false);
+    uploadButton.setEnabled (false);
+
+    multiDiscToggle.setButtonText ("Multi-disc");
+    multiDiscToggle.setTooltip ("This disc is part of a multi-disc set");
+    multiDiscToggle.setToggleState (false, juce::dontSendNotification);
+    multiDiscToggle.setEnabled (false);
+
+    // The link's target is no address but a hint, shown as its tooltip: a click opens nothing and
+    // only reaches buttonClicked.
+    recommendLink.setButtonText ("STRONGLY RECOMMENDED");
+    recommendLink.setURL ({});
+    recommendLink.setTooltip ("Click for more information");
+    recommendLink.setFont (linkFont, false, juce::Justification::centredLeft);
+    recommendLink.addListener (this);
+}
+
+void ProjectSteps::showMasterType (int masterType)
+{
+    startButton.setButtonText (masterType != 0 ? "Copy CD" : "Load Files");
+    startButton.setTooltip (startButton.getButtonText());
+}
+
+void ProjectSteps::buttonClicked (juce::Button* button)
+{
+    if (button == &startButton)
+        stepOne();
+    else if (button == &burnButton)
+        stepTwo();
+    else if (button == &uploadButton)
+        stepThree();
+    else if (button == &recommendLink)
+        screen.showBubbleMessage (
+            &recommendLink,
+            "It is strongly recommended to burn a test CD and listening it through completely before uploading the master.\n\nThis is the best way to detect any errors and ensures an error free transfer to the factory.");
+}
+
+//==================================================================================================
+void ProjectSteps::stepOne()
+{
+    screen.getPreview().stopForStep();
+    bool added = false;
+    const bool audioCdMaster = screen.masterType == 1;
+
+    if (audioCdMaster || ! screen.getClientDetails().isComplete())
+    {
+        if (! ClientInformation::ask (screen.getClientDetails()))
+            return;
+
+        screen.getFTPproperties();
+        screen.newProject();
+    }
+
+    if (audioCdMaster)
+    {
+        added = screen.importAudioDisc (MainComponent::getTemporaryFolder());
+    }
+    else
+    {
+        auto& settings = StoredSettings::getInstance()->getProps();
+        const auto seconds =
+            askForSlider ("Pause", "Set the pause in seconds to add before the track(s)",
+                          { 0.0, 4.0, 1.0, settings.getValue ("defaultpause", "150").getIntValue() / 75.0 });
+        if (! seconds.has_value())
+            return;
+
+        settings.setValue ("defaultpause", *seconds * 75);
+        added = screen.importTrack (screen.selectedRow());
+    }
+
+    if (added)
+    {
+        burnButton.setEnabled (true);
+        uploadButton.setEnabled (true);
+    }
+
+    setEditingLocked (false);
+    afterStep();
+    auto& mcn = screen.getMcnEditor();
+    mcn.setVisible (mcn.getText().trim().isNotEmpty());
+}
+
+void ProjectSteps::stepTwo()
+{
+    screen.getPreview().stopForStep();
+
+    if (! screen.finishProject() || ! screen.exportAudioDisc())
+        return;
+
+    screen.testCdBurned = true;
+    setEditingLocked (true);
+    startButton.setEnabled (false);
+    burnButton.setEnabled (false);
+    recommendLink.setEnabled (false);
+    afterStep();
+}
+
+void ProjectSteps::stepThree()
+{
+    screen.getPreview().stopForStep();
+    auto& ui = UserInteraction::current();
+
+    if (! screen.testCdBurned
+        && ! ui.askOkCancel (
+            MessageIcon::warning, "Warning!",
+            "You have chosen to skip Step 2. We strongly advise you to either burn a test CD or preview your loaded master before proceeding.",
+            juce::translate ("Ignore"), juce::translate ("Cancel")))
+        return;
+
+    if (! screen.finishProject())
+        return;
+
+    if (multiDiscToggle.getToggleState()
+        && ! askForSlider ("Multi-disc", "Set the current disc number", { 1.0, 100.0, 1.0, 1.0 }).has_value())
+        return;
+
+    uploadMaster();
+    afterStep();
+}
+
+// The transfer to the plant runs here once the upload is in place; until then the master stays in
+// the export folder and the project stays open.
+void ProjectSteps::uploadMaster() {}
+
+//==================================================================================================
+void ProjectSteps::setEditingLocked (bool locked)
+{
+    screen.projectLocked = locked;
+    for (auto* field : { &screen.getAlbumTitleEditor(), &screen.getAlbumPerformerEditor(), &screen.getMcnEditor() })
+        field->setReadOnly (locked);
+    multiDiscToggle.setEnabled (! locked);
+}
+
+void ProjectSteps::afterStep()
+{
+    screen.refreshTable();
+    screen.updateCDTextDisplay (false);
+}
+
+std::optional<int> ProjectSteps::askForSlider (const juce::String& title, const juce::String& message,
+                                               AlertSlider slider)
+{
+    AlertRequest request;
+    request.icon = MessageIcon::question;
+    request.title = title;
+    request.message = message;
+    request.slider = slider;
+    request.buttons = { { "Ok", 1, AlertButton::Key::none }, { "Cancel", 0, AlertButton::Key::none } };
+
+    const auto reply = UserInteraction::current().runAlert (request);
+    if (reply.result != 1)
+        return std::nullopt;
+    return (int) reply.sliderValue;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/UserInteraction.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+class MainComponent;
+
+// The three steps of the main screen: their buttons with the "Step" labels, the multi-disc toggle
+// and the recommendation link, and what a click on each step does. Step 1 loads the master, step 2
+// burns a test CD, step 3 uploads the master; the screen places the controls. Every question goes
+// through UserInteraction.
+class ProjectSteps : public juce::Button::Listener
+{
+public:
+    // The link shows its text in the font of the screen's small print.
+    ProjectSteps (MainComponent& screen, const juce::Font& linkFont);
+    ~ProjectSteps() override;
+
+    // Labels step 1 after the master type: "Copy CD" for an audio CD, else "Load Files".
+    void showMasterType (int masterType);
+
+    void stepOne();
+    void stepTwo();
+    void stepThree();
+
+    // Locked after a test CD or an upload: the disc fields read-only, the multi-disc toggle off.
+    void setEditingLocked (bool locked);
+
+    void buttonClicked (juce::Button*) override;
+
+    juce::TextButton& getStartButton() { return startButton; }
+    juce::TextButton& getBurnButton() { return burnButton; }
+    juce::TextButton& getUploadButton() { return uploadButton; }
+    juce::ToggleButton& getMultiDiscToggle() { return multiDiscToggle; }
+    juce::HyperlinkButton& getRecommendLink() { return recommendLink; }
+
+private:
+    void createControls (const juce::Font& linkFont);
+    void afterStep();
+    void uploadMaster();
+    static std::optional<int> askForSlider (const juce::String& title, const juce::String& message, AlertSlider slider);
+
+    MainComponent& screen;
+
+    juce::TextButton startButton, burnButton, uploadButton;
+    juce::Label startLabel, burnLabel, uploadLabel;
+    juce::ToggleButton multiDiscToggle;
+    juce::HyperlinkButton recommendLink;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectSteps)
+};
