@@ -1,46 +1,29 @@
 #include "disc/AudioFileCheck.h"
 
+#include "disc/AudioChunks.h"
+
 #include <FLAC/stream_decoder.h>
 
 namespace AudioFileCheck
 {
 namespace
 {
-// Where the sample data of an AIFF/AIFC file starts; -1 when there is no sound data chunk.
-juce::int64 findAiffData (juce::InputStream& in)
+std::optional<juce::int64> findSampleData (juce::InputStream& in, Container container)
 {
-    if (in.readIntBigEndian() != (int) juce::ByteOrder::bigEndianInt ("FORM"))
-        return -1;
+    if (container == Container::aiff)
+        return AudioChunks::findAiffSoundData (in);
 
-    in.readIntBigEndian(); // size
-    const auto kind = in.readIntBigEndian();
-    if (kind != (int) juce::ByteOrder::bigEndianInt ("AIFF") && kind != (int) juce::ByteOrder::bigEndianInt ("AIFC"))
-        return -1;
+    if (const auto data = AudioChunks::findWavDataChunk (in))
+        return data->start;
 
-    while (! in.isExhausted())
-    {
-        const auto id = in.readIntBigEndian();
-        const auto size = (juce::int64) (juce::uint32) in.readIntBigEndian();
-
-        if (id == (int) juce::ByteOrder::bigEndianInt ("SSND"))
-        {
-            const auto offset = (juce::int64) (juce::uint32) in.readIntBigEndian();
-            in.readIntBigEndian(); // block size
-            return in.getPosition() + offset;
-        }
-
-        if (! in.setPosition (in.getPosition() + size + (size & 1)))
-            return -1;
-    }
-
-    return -1;
+    return {};
 }
 
-bool pcmDataComplete (const juce::File& file, juce::int64 dataStart, juce::int64 lengthInSamples, int numChannels,
-                      int bitsPerSample)
+bool pcmDataComplete (const juce::File& file, std::optional<juce::int64> dataStart, juce::int64 lengthInSamples,
+                      int numChannels, int bitsPerSample)
 {
     const auto bytes = lengthInSamples * numChannels * ((bitsPerSample + 7) / 8);
-    return dataStart >= 0 && dataStart + bytes <= file.getSize();
+    return dataStart && lengthInSamples >= 0 && bytes <= file.getSize() - *dataStart;
 }
 
 // A FLAC file is complete when the decoder can reach its last sample.
@@ -77,36 +60,6 @@ bool flacReachesEnd (const juce::File& file, juce::int64 lengthInSamples)
 }
 } // namespace
 
-std::optional<DataChunk> findWavDataChunk (juce::InputStream& in)
-{
-    if (! in.setPosition (0))
-        return {};
-
-    const auto riff = in.readInt();
-    if (riff != (int) juce::ByteOrder::littleEndianInt ("RIFF")
-        && riff != (int) juce::ByteOrder::littleEndianInt ("RF64"))
-        return {};
-
-    in.readInt(); // size
-    if (in.readInt() != (int) juce::ByteOrder::littleEndianInt ("WAVE"))
-        return {};
-
-    for (juce::int64 position = 12; position + 8 <= in.getTotalLength();)
-    {
-        if (! in.setPosition (position))
-            return {};
-
-        const auto id = in.readInt();
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
-        if (id == (int) juce::ByteOrder::littleEndianInt ("data"))
-            return DataChunk { position + 8, size };
-
-        position += 8 + size + (size & 1); // chunks are padded to even sizes
-    }
-
-    return {};
-}
-
 bool holdsAnnouncedAudio (const juce::File& file, Container container, juce::int64 lengthInSamples, int numChannels,
                           int bitsPerSample)
 {
@@ -117,8 +70,6 @@ bool holdsAnnouncedAudio (const juce::File& file, Container container, juce::int
     if (! in.openedOk())
         return false;
 
-    const auto dataStart =
-        container == Container::wav ? findWavDataChunk (in).value_or (DataChunk { -1, 0 }).start : findAiffData (in);
-    return pcmDataComplete (file, dataStart, lengthInSamples, numChannels, bitsPerSample);
+    return pcmDataComplete (file, findSampleData (in, container), lengthInSamples, numChannels, bitsPerSample);
 }
 } // namespace AudioFileCheck

@@ -75,6 +75,12 @@ void CDItem::addAudioFile (juce::File file, int& row)
         return;
     }
 
+    if (! AudioFileCheck::hasSoundStructure (file, container->kind))
+    {
+        ui.showError ("File " + name + " is damaged: its header does not match its contents.");
+        return;
+    }
+
     auto stream = file.createInputStream();
 
     int provisionalTrack = 1;

@@ -1,6 +1,6 @@
 #include "formats/CDAudioBytes.h"
 
-#include "disc/AudioFileCheck.h"
+#include "disc/AudioChunks.h"
 #include "disc/RawAudioFormat.h"
 
 namespace CDAudioBytes
@@ -34,8 +34,7 @@ std::optional<juce::int64> findFirstSample (juce::InputStream& in, juce::AudioFo
     }
     else if (reader.getFormatName() == juce::WavAudioFormat().getFormatName())
     {
-        // An RF64 file's size field does not hold its length; such a file is decoded instead.
-        const auto data = AudioFileCheck::findWavDataChunk (in);
+        const auto data = AudioChunks::findWavDataChunk (in);
         if (data && data->size / RawAudioFormat::bytesPerFrame == reader.lengthInSamples)
             first = data->start;
     }
