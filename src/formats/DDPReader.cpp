@@ -48,9 +48,11 @@ DDPReader::DDPReader (CDItem& discToFill, const juce::File& imageFolder, const j
 
 juce::File DDPReader::exactFile (const juce::File& imageFolder, const juce::String& name)
 {
-    // Names come from the image: one with a path in it must not reach files outside the folder.
+    // Names come from the image: one with a path in it must not reach files outside the folder. The
+    // path is joined by hand: JUCE would take a leading "~" as a home folder or a relative path.
     const auto isPlainName = name.isNotEmpty() && ! name.containsAnyOf ("/\\") && name != "." && name != "..";
-    return isPlainName ? imageFolder.getChildFile (name) : juce::File();
+    return isPlainName ? juce::File (imageFolder.getFullPathName() + juce::File::getSeparatorString() + name)
+                       : juce::File();
 }
 
 juce::File DDPReader::findInFolder (const juce::File& imageFolder, const juce::String& name)

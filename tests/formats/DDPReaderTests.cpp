@@ -305,6 +305,40 @@ TEST_F (DDPReaderTest, TrackOnesLongerPregapKeepsItsRest)
                (std::vector<ItemView> { { 1, 0, 50, 150, "IMAGE.DAT", "" }, { 1, 1, 550, 200, "IMAGE.DAT", "" } }));
 }
 
+TEST_F (DDPReaderTest, ANameBeginningWithATildeIsReadInsideTheFolder)
+{
+    // Such a name must not be taken as a home folder or resolved against the working folder, where
+    // a file of the same name waits.
+    const auto workingFolder = folder / "elsewhere";
+    ASSERT_TRUE (workingFolder.createDirectory());
+    const auto previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (workingFolder.setAsCurrentWorkingDirectory());
+    juce::File (workingFolder.getFullPathName() + "/~PQDESCR").replaceWithText ("not a PQ descriptor");
+
+    HandMadeSet::MapEntry pqEntry;
+    pqEntry.type = "S0";
+    pqEntry.length = "00000192";
+    pqEntry.subcode = "PQ DESCR";
+    pqEntry.mode = "  ";
+    pqEntry.storage = " ";
+    pqEntry.name = "~PQDESCR";
+    made.id ("DDP 2.00")
+        .image ("IMAGE.DAT", 600)
+        .entry (pqEntry)
+        .pqRecord ("00", "00", "000000")
+        .pqRecord ("01", "01", "000000")
+        .pqRecord ("AA", "01", "000800")
+        .write (false);
+    ASSERT_TRUE (set.getChildFile ("PQDESCR").moveFileTo (juce::File (set.getFullPathName() + "/~PQDESCR")));
+
+    const auto result = read (set);
+    previousWorkingFolder.setAsCurrentWorkingDirectory();
+
+    EXPECT_TRUE (result);
+    EXPECT_TRUE (ui.getCalls().empty()) << ui.getSummaries().joinIntoString ("\n");
+    EXPECT_EQ (disc.items.size(), 1);
+}
+
 TEST_F (DDPReaderTest, MCNsAndLengthsThatDisagreeAreReported)
 {
     made.id ("DDP 2.00", "0000000000000")
