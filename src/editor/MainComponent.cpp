@@ -5,7 +5,6 @@
 #include "app/MainWindow.h"
 #include "app/StoredSettings.h"
 #include "app/UserInteraction.h"
-#include "disc/TextPatterns.h"
 #include "disc/UndoableActions.h"
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
@@ -40,7 +39,6 @@ juce::File MainComponent::getTemporaryFolder() { return juce::File::getSpecialLo
 MainComponent::MainComponent (MainWindow* window)
     : mainWindow (window), commands (commandManagerOf (window), *this, undoManager, preview)
 {
-    createDiscFields();
     createScreenLabels();
     addControls();
 
@@ -88,21 +86,6 @@ MainComponent::~MainComponent()
     cipher.reset();
 }
 
-void MainComponent::createDiscFields()
-{
-    const auto attach = [this] (juce::TextEditor& field, juce::Label& label, const char* caption)
-    {
-        field.setMultiLine (false);
-        field.addListener (this);
-        label.setText (caption, juce::dontSendNotification);
-        label.attachToComponent (&field, true);
-    };
-
-    attach (albumTitleEditor, albumTitleLabel, "Album Title");
-    attach (albumPerformerEditor, albumPerformerLabel, "Performer");
-    attach (mcnEditor, mcnLabel, "MCN/UPC");
-}
-
 void MainComponent::createScreenLabels()
 {
     poweredByLabel.setText ("Powered by", juce::dontSendNotification);
@@ -118,10 +101,7 @@ void MainComponent::createScreenLabels()
 // In the order that stacks them and leads the keyboard focus through them.
 void MainComponent::addControls()
 {
-    for (auto* field : { &albumTitleEditor, &albumPerformerEditor, &mcnEditor })
-        addAndMakeVisible (field);
-    mcnEditor.setVisible (false);
-
+    addAndMakeVisible (discFields);
     addAndMakeVisible (preview.getTotalLengthLabel());
     addAndMakeVisible (preview.getPositionLabel());
     addAndMakeVisible (preview.getPositionSlider());
@@ -187,9 +167,7 @@ void MainComponent::resized()
     playButton.setBounds (w - 110, 220 - y, 40, 26);
     nextButton.setBounds (w - 70, 220 - y, 40, 26);
 
-    albumTitleEditor.setBounds (w - 150, 290 - y, 120, 24);
-    albumPerformerEditor.setBounds (w - 150, 320 - y, 120, 24);
-    mcnEditor.setBounds (w - 150, 350 - y, 120, 24);
+    discFields.setBounds (w - 150 - DiscFields::labelRoom, 290 - y, DiscFields::labelRoom + 120, 84);
     preview.getTotalLengthLabel().setBounds (w - 100, 400 - y, 70, 24);
     steps.getMultiDiscToggle().setBounds (w - 150, 470 - y, 120, 24);
 
@@ -296,7 +274,7 @@ void MainComponent::newProject()
 
 int MainComponent::checkDisc()
 {
-    return DiscCheck::check (disc, UserInteraction::current(), [this] { mcnEditor.setHighlightedRegion ({ 12, 13 }); });
+    return DiscCheck::check (disc, UserInteraction::current(), [this] { discFields.selectMcnCheckDigit(); });
 }
 
 bool MainComponent::exportDDP (juce::File folder)
@@ -543,108 +521,5 @@ void MainComponent::addPause (int row, CDDuration)
     trackStart.isrc = {};
     perform (new IndexItemsChangeAction (&disc.items, before, disc.items, this), "Insert pause", true);
 }
-
-//==================================================================================================
-void MainComponent::updateCDTextDisplay (bool clear)
-{
-    const auto show = [] (juce::TextEditor& field, const juce::String& text)
-    {
-        field.setText (text, false);
-        field.setCaretPosition (0);
-        field.setTooltip (text);
-    };
-
-    show (albumTitleEditor, clear ? juce::String() : disc.title);
-    show (albumPerformerEditor, clear ? juce::String() : disc.performer);
-    show (mcnEditor, clear ? juce::String() : disc.mcn);
-}
-
-namespace
-{
-bool isMarkedInvalid (const juce::TextEditor& field)
-{
-    return field.findColour (juce::TextEditor::focusedOutlineColourId)
-           != juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::TextEditor::focusedOutlineColourId);
-}
-
-void markValid (juce::TextEditor& field, bool valid)
-{
-    field.setColour (
-        juce::TextEditor::focusedOutlineColourId,
-        valid ? juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::TextEditor::focusedOutlineColourId)
-              : juce::Colours::red);
-}
-
-bool isDigits (const juce::String& text, int count)
-{
-    return text.length() == count && text.containsOnly ("0123456789");
-}
-} // namespace
-
-void MainComponent::textEditorTextChanged (juce::TextEditor& field)
-{
-    if (&field == &albumTitleEditor || &field == &albumPerformerEditor)
-    {
-        const bool valid = TextPatterns::isValidCDText (field.getText());
-        markValid (field, valid);
-        if (valid)
-            setHeader (false);
-        return;
-    }
-
-    if (&field != &mcnEditor)
-        return;
-
-    const auto digits = field.getText().removeCharacters ("-");
-
-    if (digits.isEmpty() || isDigits (digits, 13))
-    {
-        markValid (field, true);
-        setHeader (false);
-        lastMcnDigits = digits;
-        return;
-    }
-
-    markValid (field, false);
-    const bool twelfthJustTyped = isDigits (digits, 12) && lastMcnDigits.length() <= 11;
-    lastMcnDigits = digits;
-
-    if (twelfthJustTyped)
-    {
-        // The EAN-13 check digit completes the number; it is selected so that the user sees it.
-        field.setText (digits + juce::String (DiscCheck::eanCheckDigit (digits)), true);
-        field.setHighlightedRegion ({ 12, 13 });
-    }
-}
-
-void MainComponent::textEditorFocusLost (juce::TextEditor& field)
-{
-    if (&field != &albumTitleEditor && &field != &albumPerformerEditor && &field != &mcnEditor)
-        return;
-
-    if (isMarkedInvalid (field))
-    {
-        field.grabKeyboardFocus(); // an invalid text cannot be left
-        return;
-    }
-
-    const auto commit = [this] (juce::TextEditor& editor, juce::String& target, const char* name)
-    {
-        if (editor.getText() != target)
-            perform (new DiscCDTextStringChangeAction (&target, target, editor.getText(), this), name, true);
-    };
-
-    commit (albumTitleEditor, disc.title, "Change disc title");
-    commit (albumPerformerEditor, disc.performer, "Change disc performer");
-    commit (mcnEditor, disc.mcn, "Change disc MCN");
-
-    if (&field == &mcnEditor)
-        field.setHighlightedRegion ({ 0, 0 });
-    field.setTooltip (field.getText());
-}
-
-void MainComponent::textEditorReturnKeyPressed (juce::TextEditor&) { grabKeyboardFocus(); }
-
-void MainComponent::textEditorEscapeKeyPressed (juce::TextEditor&) {}
 
 bool MainComponent::keyPressed (const juce::KeyPress&) { return false; }

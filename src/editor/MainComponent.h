@@ -2,6 +2,7 @@
 
 #include "disc/CDItem.h"
 #include "disc/DiscView.h"
+#include "editor/DiscFields.h"
 #include "editor/MainCommands.h"
 #include "editor/ProjectSteps.h"
 #include "playback/PreviewController.h"
@@ -17,11 +18,7 @@ class MainWindow;
 // the run's cipher and the export folder, and the parts that do the work: the preview, the track
 // table, the disc fields, the three steps and the menu commands. It places them and keeps the
 // project operations that the steps and the table call.
-class MainComponent : public juce::Component,
-                      public juce::TextEditor::Listener,
-                      public juce::DragAndDropContainer,
-                      public DiscView,
-                      public PreviewView
+class MainComponent : public juce::Component, public juce::DragAndDropContainer, public DiscView, public PreviewView
 {
 public:
     explicit MainComponent (MainWindow* window);
@@ -58,11 +55,7 @@ public:
 
     //==============================================================================================
     // Disc fields.
-    void updateCDTextDisplay (bool clear);
-    void textEditorTextChanged (juce::TextEditor&) override;
-    void textEditorFocusLost (juce::TextEditor&) override;
-    void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
+    void updateCDTextDisplay (bool clear) { discFields.show (clear); }
 
     bool keyPressed (const juce::KeyPress&) override;
 
@@ -99,9 +92,10 @@ public:
     TransportSlider& getPositionSlider() { return preview.getPositionSlider(); }
     juce::ToggleButton& getMultiDiscToggle() { return steps.getMultiDiscToggle(); }
     juce::HyperlinkButton& getRecommendLink() { return steps.getRecommendLink(); }
-    juce::TextEditor& getAlbumTitleEditor() { return albumTitleEditor; }
-    juce::TextEditor& getAlbumPerformerEditor() { return albumPerformerEditor; }
-    juce::TextEditor& getMcnEditor() { return mcnEditor; }
+    DiscFields& getDiscFields() { return discFields; }
+    juce::TextEditor& getAlbumTitleEditor() { return discFields.getAlbumTitleEditor(); }
+    juce::TextEditor& getAlbumPerformerEditor() { return discFields.getAlbumPerformerEditor(); }
+    juce::TextEditor& getMcnEditor() { return discFields.getMcnEditor(); }
     juce::Label& getTotalLengthLabel() { return preview.getTotalLengthLabel(); }
     juce::Label& getPositionLabel() { return preview.getPositionLabel(); }
     const juce::File& getExportFolder() const { return exportFolder; }
@@ -118,7 +112,6 @@ public:
 
 private:
     void askMasterType();
-    void createDiscFields();
     void createScreenLabels();
     void addControls();
 
@@ -129,8 +122,10 @@ private:
     MainWindow* mainWindow;
     ClientDetails client;
 
-    juce::TextEditor albumTitleEditor, albumPerformerEditor, mcnEditor;
-    juce::Label albumTitleLabel, albumPerformerLabel, mcnLabel;
+    DiscFields discFields { disc, *this,
+                            [this] (juce::UndoableAction* action, const juce::String& name)
+                            { return perform (action, name, true); },
+                            [this] { setHeader (false); } };
     juce::Label poweredByLabel;
     juce::HyperlinkButton makerLink;
     std::unique_ptr<CustomGridModel> tableModel;
@@ -141,7 +136,6 @@ private:
     CDItem disc;
     juce::UndoManager undoManager { 30000, 30 };
     MainCommands commands;
-    juce::String lastMcnDigits;
     juce::File exportFolder;
     std::unique_ptr<juce::BlowFish> cipher;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;

@@ -110,8 +110,7 @@ void ProjectSteps::stepOne()
 
     setEditingLocked (false);
     afterStep();
-    auto& mcn = screen.getMcnEditor();
-    mcn.setVisible (mcn.getText().trim().isNotEmpty());
+    screen.getDiscFields().showMcnWhenSet();
 }
 
 void ProjectSteps::stepTwo()
@@ -160,8 +159,7 @@ void ProjectSteps::uploadMaster() {}
 void ProjectSteps::setEditingLocked (bool locked)
 {
     screen.projectLocked = locked;
-    for (auto* field : { &screen.getAlbumTitleEditor(), &screen.getAlbumPerformerEditor(), &screen.getMcnEditor() })
-        field->setReadOnly (locked);
+    screen.getDiscFields().setReadOnly (locked);
     multiDiscToggle.setEnabled (! locked);
 }
 

@@ -1,0 +1,154 @@
+#include "editor/DiscFields.h"
+
+#include "disc/TextPatterns.h"
+#include "disc/UndoableActions.h"
+#include "editor/DiscCheck.h"
+
+namespace
+{
+juce::Colour defaultOutline()
+{
+    return juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::TextEditor::focusedOutlineColourId);
+}
+
+bool isMarkedInvalid (const juce::TextEditor& field)
+{
+    return field.findColour (juce::TextEditor::focusedOutlineColourId) != defaultOutline();
+}
+
+void markValid (juce::TextEditor& field, bool valid)
+{
+    field.setColour (juce::TextEditor::focusedOutlineColourId, valid ? defaultOutline() : juce::Colours::red);
+}
+
+bool isDigits (const juce::String& text, int count)
+{
+    return text.length() == count && text.containsOnly ("0123456789");
+}
+} // namespace
+
+DiscFields::DiscFields (CDItem& discShown, DiscView& discView, PerformEdit perform, std::function<void()> accepted)
+    : disc (discShown), view (discView), performEdit (std::move (perform)), acceptedText (std::move (accepted))
+{
+    // Clicks beside the fields go to the screen behind them, which takes the keyboard focus.
+    setInterceptsMouseClicks (false, true);
+
+    const auto attach = [this] (juce::TextEditor& field, juce::Label& label, const char* caption)
+    {
+        field.setMultiLine (false);
+        addAndMakeVisible (field);
+        field.addListener (this);
+        label.setText (caption, juce::dontSendNotification);
+        label.attachToComponent (&field, true);
+    };
+
+    attach (albumTitleEditor, albumTitleLabel, "Album Title");
+    attach (albumPerformerEditor, albumPerformerLabel, "Performer");
+    attach (mcnEditor, mcnLabel, "MCN/UPC");
+    mcnEditor.setVisible (false);
+}
+
+void DiscFields::resized()
+{
+    albumTitleEditor.setBounds (labelRoom, 0, 120, 24);
+    albumPerformerEditor.setBounds (labelRoom, 30, 120, 24);
+    mcnEditor.setBounds (labelRoom, 60, 120, 24);
+}
+
+void DiscFields::show (bool clear)
+{
+    const auto show = [] (juce::TextEditor& field, const juce::String& text)
+    {
+        field.setText (text, false);
+        field.setCaretPosition (0);
+        field.setTooltip (text);
+    };
+
+    show (albumTitleEditor, clear ? juce::String() : disc.title);
+    show (albumPerformerEditor, clear ? juce::String() : disc.performer);
+    show (mcnEditor, clear ? juce::String() : disc.mcn);
+}
+
+void DiscFields::setReadOnly (bool readOnly)
+{
+    for (auto* field : { &albumTitleEditor, &albumPerformerEditor, &mcnEditor })
+        field->setReadOnly (readOnly);
+}
+
+void DiscFields::showMcnWhenSet() { mcnEditor.setVisible (mcnEditor.getText().trim().isNotEmpty()); }
+
+void DiscFields::selectMcnCheckDigit() { mcnEditor.setHighlightedRegion ({ 12, 13 }); }
+
+//==================================================================================================
+void DiscFields::textEditorTextChanged (juce::TextEditor& field)
+{
+    if (&field == &mcnEditor)
+    {
+        mcnChanged();
+        return;
+    }
+
+    const bool valid = TextPatterns::isValidCDText (field.getText());
+    markValid (field, valid);
+    if (valid)
+        acceptedText();
+}
+
+void DiscFields::mcnChanged()
+{
+    const auto digits = mcnEditor.getText().removeCharacters ("-");
+
+    if (digits.isEmpty() || isDigits (digits, 13))
+    {
+        markValid (mcnEditor, true);
+        acceptedText();
+        lastMcnDigits = digits;
+        return;
+    }
+
+    markValid (mcnEditor, false);
+    const bool twelfthJustTyped = isDigits (digits, 12) && lastMcnDigits.length() <= 11;
+    lastMcnDigits = digits;
+
+    if (twelfthJustTyped)
+    {
+        // The EAN-13 check digit completes the number; it is selected so that the user sees it.
+        mcnEditor.setText (digits + juce::String (DiscCheck::eanCheckDigit (digits)), true);
+        selectMcnCheckDigit();
+    }
+}
+
+void DiscFields::textEditorFocusLost (juce::TextEditor& field)
+{
+    if (isMarkedInvalid (field))
+    {
+        field.grabKeyboardFocus(); // an invalid text cannot be left
+        return;
+    }
+
+    commitTexts();
+
+    if (&field == &mcnEditor)
+        field.setHighlightedRegion ({ 0, 0 });
+    field.setTooltip (field.getText());
+}
+
+void DiscFields::commitTexts()
+{
+    const auto commit = [this] (juce::TextEditor& editor, juce::String& target, const char* name)
+    {
+        if (editor.getText() != target)
+            performEdit (new DiscCDTextStringChangeAction (&target, target, editor.getText(), &view), name);
+    };
+
+    commit (albumTitleEditor, disc.title, "Change disc title");
+    commit (albumPerformerEditor, disc.performer, "Change disc performer");
+    commit (mcnEditor, disc.mcn, "Change disc MCN");
+}
+
+// Return leaves the field for the screen, which commits its text.
+void DiscFields::textEditorReturnKeyPressed (juce::TextEditor&)
+{
+    if (auto* screen = getParentComponent())
+        screen->grabKeyboardFocus();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "disc/CDItem.h"
+#include "disc/DiscView.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The disc-level fields of the main screen: album title, performer and MCN/UPC, each with its label
+// on the left. Texts are checked while typed (an invalid one cannot be left; the twelfth MCN digit
+// brings the EAN-13 check digit) and reach the disc as one undoable edit when a field loses focus.
+class DiscFields : public juce::Component, public juce::TextEditor::Listener
+{
+public:
+    // Performs an undoable edit as a transaction of its own.
+    using PerformEdit = std::function<bool (juce::UndoableAction*, const juce::String& name)>;
+
+    // acceptedText runs whenever a field holds a valid text again.
+    DiscFields (CDItem& disc, DiscView& view, PerformEdit performEdit, std::function<void()> acceptedText);
+
+    // The width left of the fields for their labels.
+    static constexpr int labelRoom = 150;
+
+    // Shows the disc's texts, or empty fields.
+    void show (bool clear);
+    void setReadOnly (bool readOnly);
+    // The MCN field is shown only for a disc that has an MCN.
+    void showMcnWhenSet();
+    void selectMcnCheckDigit();
+
+    void resized() override;
+
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void textEditorFocusLost (juce::TextEditor&) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+
+    juce::TextEditor& getAlbumTitleEditor() { return albumTitleEditor; }
+    juce::TextEditor& getAlbumPerformerEditor() { return albumPerformerEditor; }
+    juce::TextEditor& getMcnEditor() { return mcnEditor; }
+
+private:
+    void mcnChanged();
+    void commitTexts();
+
+    CDItem& disc;
+    DiscView& view;
+    PerformEdit performEdit;
+    std::function<void()> acceptedText;
+
+    juce::TextEditor albumTitleEditor, albumPerformerEditor, mcnEditor;
+    juce::Label albumTitleLabel, albumPerformerLabel, mcnLabel;
+    // The MCN digits as they stood after the previous change.
+    juce::String lastMcnDigits;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DiscFields)
+};
