@@ -125,6 +125,25 @@ TEST_F (DiscFields, ReturnCommitsTheField)
     EXPECT_EQ (performer.getTooltip(), "Artist");
 }
 
+// The fields' component also spans their labels: the gaps between the fields still belong to the
+// screen, whose click takes the focus and so commits a field.
+TEST_F (DiscFields, TheGapsBetweenTheFieldsBelongToTheScreen)
+{
+    auto& title = screen->getAlbumTitleEditor();
+    auto& performer = screen->getAlbumPerformerEditor();
+    const auto* fields = title.getParentComponent();
+    ASSERT_NE (fields, screen.get());
+
+    const auto gapTop = title.getBottom(), gapBottom = performer.getY();
+    ASSERT_GT (gapBottom, gapTop);
+    for (const auto x : { title.getX() - 2, title.getX() + 10, title.getRight() - 1 })
+    {
+        const auto point = screen->getLocalPoint (fields, juce::Point<int> (x, (gapTop + gapBottom) / 2));
+        EXPECT_EQ (screen->getComponentAt (point), screen.get()) << x;
+    }
+    EXPECT_EQ (screen->getComponentAt (screen->getLocalPoint (&title, juce::Point<int> (5, 5))), &title);
+}
+
 //==================================================================================================
 class Commands : public MainScreenFixture
 {
