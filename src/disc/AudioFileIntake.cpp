@@ -109,6 +109,13 @@ void CDItem::addAudioFile (juce::File file, int& row)
 
         lengthInSamples = reader->lengthInSamples;
 
+        // A track of no samples would be a 0-frame row that no disc can hold.
+        if (lengthInSamples <= 0)
+        {
+            ui.showError ("File " + name + " holds no audio.");
+            return;
+        }
+
         if (! AudioFileCheck::holdsAnnouncedAudio (file, container->kind, lengthInSamples, (int) reader->numChannels,
                                                    (int) reader->bitsPerSample))
         {

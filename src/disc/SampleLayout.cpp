@@ -10,7 +10,8 @@ ItemSamples layoutItem (const IndexItem& item, int& carry)
     samples.silenceBefore = item.indexOffset * perFrame;
     samples.sourceStart = item.fileOffset.getTimeInFrames() * perFrame;
     // An item shorter than the carry it receives (a zero-length index point) adds nothing.
-    samples.count = juce::jmax ((juce::int64) 0, item.duration.getTimeInFrames() * perFrame + item.extraSamples - carry);
+    samples.count =
+        juce::jmax ((juce::int64) 0, item.duration.getTimeInFrames() * perFrame + item.extraSamples - carry);
     carry = item.extraSamples;
     return samples;
 }
@@ -18,5 +19,27 @@ ItemSamples layoutItem (const IndexItem& item, int& carry)
 juce::int64 paddingAfterLastItem (int carry)
 {
     return carry >= 1 && carry < CDDuration::samplesPerFrame ? CDDuration::samplesPerFrame - carry : 0;
+}
+
+bool copyAsCDAudio (juce::AudioFormatReader& source, juce::AudioFormatWriter& target, juce::int64 start,
+                    juce::int64 count)
+{
+    constexpr int block = 16384;
+    juce::HeapBlock<int> left (block), right (block);
+    int* readInto[] = { left.get(), right.get() };
+    const int* writeFrom[] = { left.get(), right.get(), nullptr };
+
+    for (juce::int64 done = 0; done < count;)
+    {
+        const auto n = (int) juce::jmin ((juce::int64) block, count - done);
+
+        // Filling the leftover channel with a copy puts a mono source's only channel on both.
+        if (! source.read (readInto, 2, start + done, n, true) || ! target.write (writeFrom, n))
+            return false;
+
+        done += n;
+    }
+
+    return true;
 }
 } // namespace SampleLayout

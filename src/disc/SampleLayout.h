@@ -2,6 +2,8 @@
 
 #include "disc/IndexItem.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 // How the items lay their samples into the continuous audio of the disc. Source files need not be
 // whole frames long: an item's last samples may reach into the next item's first frame (the carry),
 // and the next item gives up as many samples so that the disc stays on its frame grid. The DDP
@@ -21,4 +23,9 @@ ItemSamples layoutItem (const IndexItem& item, int& carry);
 
 // Silence that completes the disc's last frame after the last item.
 juce::int64 paddingAfterLastItem (int carry);
+
+// Copies count samples of the source from sample start on into the writer as CD audio: two
+// channels, a mono source on both. False when the source could not be read or the writer refused.
+bool copyAsCDAudio (juce::AudioFormatReader& source, juce::AudioFormatWriter& target, juce::int64 start,
+                    juce::int64 count);
 } // namespace SampleLayout

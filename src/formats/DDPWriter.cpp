@@ -148,7 +148,7 @@ bool DDPWriter::copySource (const IndexItem& item, RawAudioFormatWriter& image, 
         const auto first = bytes.openedOk() ? CDAudioBytes::findFirstSample (bytes, *reader) : std::nullopt;
         copied = first.has_value() ? copyBytes (bytes, *first + start * RawAudioFormat::bytesPerFrame,
                                                 count * RawAudioFormat::bytesPerFrame, image)
-                                   : image.writeFromAudioReader (*reader, start, count);
+                                   : SampleLayout::copyAsCDAudio (*reader, image, start, count);
     }
 
     if (! copied)

@@ -204,6 +204,7 @@ std::vector<FormatCase> formatCases()
               return file;
           },
           "Error opening file: fake.wav." },
+        { "WAV without samples", [] (F& t) { return t.wav ("e.wav", 0); }, "File e.wav holds no audio." },
         { "empty file", [] (F& t) { auto file = t.folder / "empty.aiff"; file.create(); return file; },
           "Error opening file: empty.aiff." },
         { "missing file", [] (F& t) { return t.folder / "gone.flac"; }, "Error opening file: gone.flac." },

@@ -392,6 +392,37 @@ TEST_F (DDPWriterTest, EverySourceFormatGivesTheSameImage)
     }
 }
 
+TEST_F (DDPWriterTest, AMonoFlacFillsBothChannelsWithWhatFlacDecodes)
+{
+    // A mono source ending inside a frame, encoded and decoded by the flac tool itself.
+    const auto wav = sources / "mono.wav";
+    const auto flac = sources / "mono.flac";
+    const auto decoded = sources / "mono.raw";
+    ASSERT_EQ (TestHelpers::runTool ({ "sox", "-r", "44100", "-n", "-b", "16", "-c", "1", wav.getFullPathName(),
+                                       "synth", "29407s", "sine", "300-2000" }),
+               0);
+    ASSERT_EQ (TestHelpers::runTool ({ "flac", "-s", "-f", "-o", flac.getFullPathName(), wav.getFullPathName() }), 0);
+    ASSERT_EQ (TestHelpers::runTool ({ "flac", "-s", "-d", "-f", "--force-raw-format", "--endian=little",
+                                       "--sign=signed", "-o", decoded.getFullPathName(), flac.getFullPathName() }),
+               0);
+    juce::MemoryBlock mono;
+    decoded.loadFileAsData (mono);
+    ASSERT_EQ (mono.getSize(), 29407u * 2);
+
+    addFiles (disc, { flac });
+    ASSERT_TRUE (exportDisc());
+
+    std::vector<juce::uint32> expected ((150 + 10) * 588, 0u);
+    for (size_t i = 0; i < 29407; ++i)
+    {
+        const auto sample =
+            (int) juce::ByteOrder::littleEndianShort (static_cast<const char*> (mono.getData()) + 2 * i);
+        expected.push_back (pair (sample, sample));
+    }
+    expected.resize ((150 + 10 + 51) * 588, 0u);
+    EXPECT_TRUE (readImage (output.getChildFile ("IMAGE.DAT")) == expected);
+}
+
 TEST_F (DDPWriterTest, OnlyTheRunsKeyDeciphersTheControlFiles)
 {
     addFiles (disc, { makeWav (sources.get(), "a.wav", 588 * 400, 1) });
