@@ -203,7 +203,7 @@ std::unique_ptr<juce::OutputStream> BackgroundMD5::writeThrough (std::unique_ptr
     return std::make_unique<Tee> (*this, std::move (target));
 }
 
-juce::String BackgroundMD5::ofFile (const juce::File& file)
+juce::String BackgroundMD5::ofFile (const juce::File& file, const ReadProgress& progress)
 {
     juce::FileInputStream in (file);
     if (! in.openedOk())
@@ -220,6 +220,8 @@ juce::String BackgroundMD5::ofFile (const juce::File& file)
         if (got == 0)
             break;
         md5.update (block.data(), (size_t) got);
+        if (progress && ! progress (got))
+            return {};
     }
 
     return md5.finish();

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,8 +29,11 @@ public:
     // Waits until every byte written through has been hashed; the digest as 32 lowercase hex digits.
     juce::String finish();
 
-    // The MD5 of a whole file, read in large blocks; empty when it cannot be read.
-    static juce::String ofFile (const juce::File& file);
+    // Told the bytes read after each block; returns false to stop reading.
+    using ReadProgress = std::function<bool (juce::int64 bytesRead)>;
+
+    // The MD5 of a whole file, read in large blocks; empty when it cannot be read or was stopped.
+    static juce::String ofFile (const juce::File& file, const ReadProgress& progress = {});
 
 private:
     using Block = std::vector<char>;

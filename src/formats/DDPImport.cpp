@@ -4,8 +4,5 @@
 bool CDItem::importDDP (juce::File folder, juce::BlowFish* runCipher)
 {
     cipher = runCipher;
-    if (runCipher == nullptr)
-        return false;
-
-    return DDPReader (*this, folder, *runCipher).read();
+    return DDPReader (*this, folder, runCipher).read();
 }

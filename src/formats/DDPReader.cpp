@@ -41,7 +41,7 @@ int sectorSize (const juce::String& mode, juce::juce_wchar storage)
 }
 } // namespace
 
-DDPReader::DDPReader (CDItem& discToFill, const juce::File& imageFolder, const juce::BlowFish& runCipher)
+DDPReader::DDPReader (CDItem& discToFill, const juce::File& imageFolder, const juce::BlowFish* runCipher)
     : disc (discToFill), folder (imageFolder), cipher (runCipher), ui (UserInteraction::current())
 {
 }
@@ -69,6 +69,27 @@ juce::File DDPReader::findInFolder (const juce::File& imageFolder, const juce::S
             found = file;
 
     return found;
+}
+
+juce::MemoryBlock DDPReader::idLevelAsStored (const juce::File& imageFolder)
+{
+    juce::MemoryBlock level;
+    juce::FileInputStream in (findInFolder (imageFolder, DDPRecords::idFileName.toLowerCase()));
+    if (in.openedOk())
+        in.readIntoMemoryBlock (level, 8);
+    return level;
+}
+
+bool DDPReader::hasPlainControlFiles (const juce::File& imageFolder)
+{
+    return DDPRecords::isKnownLevel (idLevelAsStored (imageFolder).toString());
+}
+
+bool DDPReader::hasControlFilesEncipheredWith (const juce::File& imageFolder, const juce::BlowFish& key)
+{
+    auto level = idLevelAsStored (imageFolder);
+    DDPCipher::decipher (level, key);
+    return DDPRecords::isKnownLevel (level.toString());
 }
 
 bool DDPReader::read()
@@ -104,7 +125,7 @@ bool DDPReader::read()
 }
 
 //==================================================================================================
-bool DDPReader::readControlFile (const juce::File& file, juce::MemoryBlock& plain)
+bool DDPReader::readControlFile (const juce::File& file, juce::MemoryBlock& content)
 {
     juce::FileInputStream in (file);
     if (! in.openedOk())
@@ -113,13 +134,14 @@ bool DDPReader::readControlFile (const juce::File& file, juce::MemoryBlock& plai
         return false;
     }
 
-    plain.reset();
-    in.readIntoMemoryBlock (plain);
-    DDPCipher::decipher (plain, cipher);
+    content.reset();
+    in.readIntoMemoryBlock (content);
+    if (! plainControlFiles && cipher != nullptr)
+        DDPCipher::decipher (content, *cipher);
     return true;
 }
 
-bool DDPReader::readNamedControlFile (const juce::String& name, juce::MemoryBlock& plain)
+bool DDPReader::readNamedControlFile (const juce::String& name, juce::MemoryBlock& content)
 {
     const auto file = findInFolder (folder, name.toLowerCase());
     if (! file.existsAsFile())
@@ -128,11 +150,15 @@ bool DDPReader::readNamedControlFile (const juce::String& name, juce::MemoryBloc
         return false;
     }
 
-    return readControlFile (file, plain);
+    return readControlFile (file, content);
 }
 
 bool DDPReader::readId()
 {
+    // A plain DDPID tells at once; an enciphered one only once deciphered. The other control files
+    // are stored the way the DDPID is.
+    plainControlFiles = hasPlainControlFiles (folder);
+
     juce::MemoryBlock id;
     if (! readNamedControlFile (DDPRecords::idFileName, id))
         return false;
@@ -140,7 +166,7 @@ bool DDPReader::readId()
     const auto* text = static_cast<const char*> (id.getData());
     const auto level = id.getSize() >= 8 ? field (text, 0, 7) : juce::String();
 
-    if (level != "DDP 1.00" && level != "DDP 1.01" && level != "DDP 2.00")
+    if (! DDPRecords::isKnownLevel (level))
     {
         ui.showError ("This is not a valid DDP 1.00, 1.01 or 2.00 fileset.");
         return false;

@@ -5,11 +5,13 @@
 
 // Reads a DDP 1.00, 1.01 or 2.00 image folder back into a disc: the items with their track and
 // index numbers, lengths and places inside the image files, the pauses, ISRCs, MCN, the optional
-// data session and the CD-Text. The control files are deciphered with the run's key.
+// data session and the CD-Text. The control files are read as stored when they are plain, as any
+// other DDP tool writes them, and deciphered with the run's key when this run wrote them.
 class DDPReader
 {
 public:
-    DDPReader (CDItem& disc, const juce::File& folder, const juce::BlowFish& cipher);
+    // Without a cipher only plain sets can be read.
+    DDPReader (CDItem& disc, const juce::File& folder, const juce::BlowFish* cipher);
 
     // False after an error message; the items already built then stay in the lists.
     bool read();
@@ -18,8 +20,16 @@ public:
     // for a name that holds a path.
     static juce::File findInFolder (const juce::File& folder, const juce::String& name);
 
+    // Whether the set's control files are stored plain (a set from another tool); false for a set
+    // this run enciphered, and for a folder without a readable DDPID.
+    static bool hasPlainControlFiles (const juce::File& folder);
+
+    // Whether the set's control files are stored enciphered with this key.
+    static bool hasControlFilesEncipheredWith (const juce::File& folder, const juce::BlowFish& cipher);
+
 private:
     static juce::File exactFile (const juce::File& folder, const juce::String& name);
+    static juce::MemoryBlock idLevelAsStored (const juce::File& folder);
 
     struct ImageEntry
     {
@@ -36,8 +46,8 @@ private:
         juce::String isrc, upc;
     };
 
-    bool readControlFile (const juce::File& file, juce::MemoryBlock& plain);
-    bool readNamedControlFile (const juce::String& name, juce::MemoryBlock& plain);
+    bool readControlFile (const juce::File& file, juce::MemoryBlock& content);
+    bool readNamedControlFile (const juce::String& name, juce::MemoryBlock& content);
     bool readId();
     bool readMap();
     bool readImageEntry (const char* record);
@@ -53,8 +63,9 @@ private:
 
     CDItem& disc;
     const juce::File folder;
-    const juce::BlowFish& cipher;
+    const juce::BlowFish* cipher;
     UserInteraction& ui;
+    bool plainControlFiles = false;
 
     juce::String idUpc, pqUpc;
     std::vector<ImageEntry> images;

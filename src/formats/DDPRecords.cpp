@@ -67,6 +67,11 @@ Record mapRecord (const char* streamType, juce::int64 length, const juce::String
 }
 } // namespace
 
+bool isKnownLevel (const juce::String& level)
+{
+    return level == "DDP 1.00" || level == "DDP 1.01" || level == "DDP 2.00";
+}
+
 juce::String mcnForImage (const juce::String& mcn)
 {
     return mcn.removeCharacters ("-");

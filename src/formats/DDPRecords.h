@@ -22,6 +22,9 @@ inline const juce::String mapFileName = "DDPMS";
 inline const juce::String idFileName = "DDPID";
 inline const juce::String checksumFileName = "MD5-Checksum.md5";
 
+// "DDP 1.00", "DDP 1.01" or "DDP 2.00": the levels a DDPID may begin with.
+bool isKnownLevel (const juce::String& level);
+
 // The MCN as it goes into a fixed field: without the hyphens a user may have typed.
 juce::String mcnForImage (const juce::String& mcn);
 

@@ -1,6 +1,7 @@
 #include "formats/DDPCipher.h"
 
 #include "support/DiscFixtures.h"
+#include "support/DiscItemsView.h"
 #include "support/HandMadeSet.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -10,33 +11,6 @@ namespace
 {
 using namespace DiscFixtures;
 using TestHelpers::TempFolder;
-
-struct ItemView
-{
-    int track, index, duration, fileOffset;
-    juce::String fileName, isrc;
-
-    bool operator== (const ItemView& o) const
-    {
-        return track == o.track && index == o.index && duration == o.duration && fileOffset == o.fileOffset
-               && fileName == o.fileName && isrc == o.isrc;
-    }
-};
-
-std::ostream& operator<< (std::ostream& os, const ItemView& v)
-{
-    return os << "(" << v.track << "," << v.index << " len " << v.duration << " at " << v.fileOffset << " "
-              << v.fileName << " " << v.isrc << ")";
-}
-
-std::vector<ItemView> view (const juce::Array<IndexItem*>& items)
-{
-    std::vector<ItemView> result;
-    for (const auto* i : items)
-        result.push_back ({ i->trackNumber, i->indexNumber, i->duration.getTimeInFrames(),
-                            i->fileOffset.getTimeInFrames(), i->fileName, i->isrc });
-    return result;
-}
 
 class DDPReaderTest : public ::testing::Test
 {
@@ -52,36 +26,6 @@ protected:
     std::unique_ptr<juce::BlowFish> cipher = DDPCipher::makeRunCipher();
     HandMadeSet made { set, *cipher };
 };
-
-// Three tracks from WAV files: one that ends inside a frame, a pause with an ISRC, an index point
-// inside track 2, ISRCs and an MCN.
-void makeThreeTrackDisc (CDItem& original, const juce::File& sources)
-{
-    addFiles (original, { makeWav (sources, "a.wav", 58900, 1), makeWav (sources, "b.wav", 588 * 500 + 7, 2),
-                          makeWav (sources, "c.wav", 588 * 400, 3) });
-    original.mcn = "1234567890128";
-    original.pregapItem->isrc = "USS1Z9900001";
-    original.items[1]->isrc = "USS1Z9900002";
-    original.items[3]->isrc = "USS1Z9900003";
-    // An index point inside track 2.
-    auto* index2 = original.createItem (*original.items[2]);
-    original.items[2]->duration = CDDuration (200);
-    original.items[2]->extraSamples = 0;
-    index2->indexNumber = 2;
-    index2->duration -= CDDuration (200);
-    index2->fileOffset = CDDuration (200);
-    index2->indexOffset = 0;
-    original.items.insert (3, index2);
-    renumber (original);
-}
-
-// The three-track disc read back: every item now lies in the audio image; an index offset has
-// become part of its item.
-std::vector<ItemView> threeTrackItems (const juce::String& image)
-{
-    return { { 1, 1, 110, 150, image, "" }, { 2, 0, 150, 260, image, "USS1Z9900002" }, { 2, 1, 210, 410, image, "" },
-             { 2, 2, 300, 620, image, "" }, { 3, 0, 150, 920, image, "USS1Z9900003" }, { 3, 1, 410, 1070, image, "" } };
-}
 
 TEST_F (DDPReaderTest, AnExportReadsBackIntoTheSameDisc)
 {
@@ -102,25 +46,6 @@ TEST_F (DDPReaderTest, AnExportReadsBackIntoTheSameDisc)
     // Read back and numbered, the disc runs exactly as long as the original.
     renumber (disc);
     EXPECT_EQ (disc.discEnd->startTime, original.discEnd->startTime);
-}
-
-// Every text of the disc and of its tracks, with the genre and language codes.
-juce::StringArray textsOf (const CDItem& d)
-{
-    juce::StringArray texts { d.title,
-                              d.performer,
-                              d.songwriter,
-                              d.composer,
-                              d.arranger,
-                              d.message,
-                              d.identification,
-                              juce::String (d.genreCode),
-                              juce::String (d.languageCode) };
-    for (const auto* item : d.items)
-        if (item->indexNumber == 1)
-            texts.addArray (
-                { item->title, item->performer, item->songwriter, item->composer, item->arranger, item->message });
-    return texts;
 }
 
 TEST_F (DDPReaderTest, AnEnhancedCDReadsItsDataSession)

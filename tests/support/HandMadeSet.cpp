@@ -2,6 +2,8 @@
 
 #include "support/IsoTools.h"
 
+#include <gtest/gtest.h>
+
 namespace
 {
 juce::String blanks (int n) { return juce::String::repeatedString (" ", n); }
@@ -98,9 +100,34 @@ void HandMadeSet::write (bool listPQ)
         map << record (pqEntry);
     }
 
-    DiscFixtures::encipherInto (folder.getChildFile (idName), idText, cipher);
-    DiscFixtures::encipherInto (folder.getChildFile (mapName), map, cipher);
-    DiscFixtures::encipherInto (folder.getChildFile ("PQDESCR"), pqText, cipher);
+    const auto store = [this] (const juce::String& name, const juce::String& text)
+    {
+        if (plainControlFiles)
+            folder.getChildFile (name).replaceWithText (text, false, false, nullptr);
+        else
+            DiscFixtures::encipherInto (folder.getChildFile (name), text, cipher);
+    };
+    store (idName, idText);
+    store (mapName, map);
+    store ("PQDESCR", pqText);
+}
+
+void HandMadeSet::md5sumFile (const juce::String& name, Md5Style style)
+{
+    juce::StringArray arguments { "md5sum", style == Md5Style::binary ? "-b"
+                                            : style == Md5Style::bsd  ? "--tag"
+                                                                      : "-t" };
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        names.add (file.getFileName());
+    names.sort (false);
+
+    // md5sum names the files as it was given them: run it in the set's folder.
+    juce::String output;
+    const auto command =
+        "cd '" + folder.getFullPathName() + "' && " + arguments.joinIntoString (" ") + " " + names.joinIntoString (" ");
+    ASSERT_EQ (TestHelpers::runTool ({ "sh", "-c", command }, &output), 0) << output;
+    folder.getChildFile (name).replaceWithText (output, false, false, nullptr);
 }
 
 juce::String HandMadeSet::record (const MapEntry& e)

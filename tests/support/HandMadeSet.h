@@ -6,7 +6,8 @@
 
 #include <vector>
 
-// A DDP file set written by hand, record by record, with plain texts enciphered under the run's key.
+// A DDP file set written by hand, record by record: its control files enciphered under the run's key
+// as this program stores them, or plain as every other DDP tool does.
 class HandMadeSet
 {
 public:
@@ -39,7 +40,18 @@ public:
     // Writes the control files; the PQ entry is listed after the images.
     void write (bool listPQ = true);
 
+    // A checksum file made by md5sum over every file of the set so far, in its text ("HASH  NAME"),
+    // binary ("HASH *NAME") or BSD ("MD5 (NAME) = HASH") style.
+    enum class Md5Style
+    {
+        text,
+        binary,
+        bsd
+    };
+    void md5sumFile (const juce::String& name, Md5Style style);
+
     juce::String idName = "DDPID", mapName = "DDPMS";
+    bool plainControlFiles = false;
 
 private:
     static juce::String record (const MapEntry& e);

@@ -1,0 +1,257 @@
+#include "formats/DDPChecksums.h"
+
+#include "formats/BackgroundMD5.h"
+#include "formats/DDPCipher.h"
+#include "formats/DDPReader.h"
+#include "formats/DDPRecords.h"
+
+namespace DDPChecksums
+{
+namespace
+{
+constexpr int digestLength = 32;
+
+bool isDigest (const juce::String& text)
+{
+    return text.length() == digestLength && text.containsOnly ("0123456789abcdefABCDEF");
+}
+
+// md5sum writes a name holding a line break or a backslash escaped, and marks its line with a
+// leading backslash.
+juce::String unescape (const juce::String& name)
+{
+    juce::String result;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p == '\\' && ! (p + 1).isEmpty())
+        {
+            ++p;
+            result << (*p == 'n' ? juce::String ("\n") : juce::String::charToString (*p));
+        }
+        else
+        {
+            result << juce::String::charToString (*p);
+        }
+    }
+    return result;
+}
+
+std::optional<Line> parseGnu (juce::String line)
+{
+    const auto escaped = line.startsWithChar ('\\');
+    if (escaped)
+        line = line.substring (1);
+
+    if (line.length() < digestLength + 2 || line[digestLength] != ' ' || ! isDigest (line.substring (0, digestLength)))
+        return std::nullopt;
+
+    // "HASH  NAME" (text) or "HASH *NAME" (binary); some tools leave out the second character.
+    auto name = line.substring (digestLength + 1);
+    if (name.startsWithChar (' ') || name.startsWithChar ('*'))
+        name = name.substring (1);
+
+    return Line { line.substring (0, digestLength).toLowerCase(), escaped ? unescape (name) : name };
+}
+
+std::optional<Line> parseBsd (const juce::String& line)
+{
+    const auto close = line.lastIndexOf (") = ");
+    if (! line.startsWith ("MD5 (") || close < 5)
+        return std::nullopt;
+
+    const auto digest = line.substring (close + 4);
+    if (! isDigest (digest))
+        return std::nullopt;
+
+    return Line { digest.toLowerCase(), line.substring (5, close) };
+}
+
+// A name written with the folder it was made in, "./IMAGE.DAT", means the file itself.
+juce::String withoutCurrentFolder (const juce::String& name)
+{
+    return name.startsWith ("./") ? name.substring (2) : name;
+}
+
+bool isControlFileName (const juce::String& name)
+{
+    return name.equalsIgnoreCase (DDPRecords::idFileName) || name.equalsIgnoreCase (DDPRecords::mapFileName)
+           || name.equalsIgnoreCase (DDPRecords::pqFileName);
+}
+
+const char* statusText (Status status)
+{
+    switch (status)
+    {
+        case Status::ok:
+            return "OK";
+        case Status::failed:
+            return "FAILED";
+        case Status::missing:
+            break;
+    }
+    return "missing";
+}
+} // namespace
+
+std::vector<Line> parse (const juce::String& text)
+{
+    std::vector<Line> lines;
+    for (auto line : juce::StringArray::fromLines (text))
+    {
+        line = line.trimCharactersAtEnd ("\r");
+        if (line.trim().isEmpty() || line.startsWithChar ('#'))
+            continue;
+
+        if (auto parsed = parseGnu (line))
+            lines.push_back (*parsed);
+        else if (auto bsd = parseBsd (line))
+            lines.push_back (*bsd);
+    }
+    return lines;
+}
+
+bool Report::allMatch() const
+{
+    return std::all_of (files.begin(), files.end(), [] (const FileResult& f) { return f.status == Status::ok; });
+}
+
+juce::String Report::describe() const
+{
+    juce::StringArray lines;
+    for (const auto& file : files)
+        lines.add (file.name + ": " + statusText (file.status));
+    for (const auto& name : unlisted)
+        lines.add (name + ": no checksum");
+    return lines.joinIntoString ("\n");
+}
+
+juce::Array<juce::File> findChecksumFiles (const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (file.getFileName().endsWithIgnoreCase (".md5"))
+            found.add (file);
+
+    // The same order wherever the folder lives.
+    std::sort (found.begin(), found.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
+    return found;
+}
+
+std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* runCipher)
+{
+    auto& ui = UserInteraction::current();
+    Verification job (folder, runCipher);
+
+    JobWindowOptions window;
+    window.title = "Please wait...";
+    window.hasProgressBar = true;
+    window.hasCancelButton = true;
+    window.cancelButtonText = "Cancel";
+
+    if (! ui.runJob (job, window) || job.wasStopped())
+    {
+        ui.showMessage (MessageIcon::warning, "Ready", "User abort.", "OK");
+        return std::nullopt;
+    }
+
+    return job.getReport();
+}
+
+//==================================================================================================
+Verification::Verification (const juce::File& setFolder, const juce::BlowFish* runCipher)
+    : folder (setFolder), cipher (runCipher),
+      decipherControlFiles (runCipher != nullptr && DDPReader::hasControlFilesEncipheredWith (setFolder, *runCipher))
+{
+}
+
+void Verification::runJob (JobProgress& progress)
+{
+    progress.setProgress (-1.0);
+    progress.setStatusMessage ("Reading checksum files...");
+
+    juce::Array<juce::File> listed;
+    for (const auto& checksumFile : findChecksumFiles (folder))
+    {
+        report.checksumFiles.add (checksumFile.getFileName());
+        listed.add (checksumFile);
+
+        for (const auto& line : parse (checksumFile.loadFileAsString()))
+        {
+            // Only files of the folder itself: a name with a path in it is never opened.
+            const auto file = DDPReader::findInFolder (folder, withoutCurrentFolder (line.name));
+            named.emplace_back (line, file.existsAsFile() ? file : juce::File());
+            listed.addIfNotAlreadyThere (file);
+        }
+    }
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (! listed.contains (file))
+            report.unlisted.add (file.getFileName());
+    report.unlisted.sort (false);
+
+    bytesAll = totalBytes();
+
+    for (const auto& [line, file] : named)
+    {
+        if (progress.shouldExit())
+        {
+            stopped = true;
+            return;
+        }
+
+        FileResult result { line.name, Status::missing };
+        if (file != juce::File())
+            result.status = digestOf (file, progress) == line.digest ? Status::ok : Status::failed;
+        report.files.push_back (result);
+    }
+
+    stopped = progress.shouldExit();
+}
+
+juce::int64 Verification::totalBytes() const
+{
+    juce::Array<juce::File> counted;
+    juce::int64 total = 0;
+    for (const auto& entry : named)
+        if (entry.second != juce::File() && counted.addIfNotAlreadyThere (entry.second))
+            total += entry.second.getSize();
+    return total;
+}
+
+juce::String Verification::digestOf (const juce::File& file, JobProgress& progress)
+{
+    const auto path = file.getFullPathName();
+    if (digests.containsKey (path))
+        return digests[path];
+
+    progress.setStatusMessage ("Verifying " + file.getFileName() + "...");
+
+    juce::String digest;
+    if (decipherControlFiles && isControlFileName (file.getFileName()))
+    {
+        // This program's checksum file gives the digest of the text, not of the enciphered file.
+        juce::MemoryBlock text;
+        if (file.loadFileAsData (text))
+        {
+            DDPCipher::decipher (text, *cipher);
+            digest = juce::MD5 (text).toHexString();
+        }
+        bytesDone += file.getSize();
+    }
+    else
+    {
+        digest = BackgroundMD5::ofFile (file,
+                                        [this, &progress] (juce::int64 bytes)
+                                        {
+                                            bytesDone += bytes;
+                                            progress.setProgress (bytesAll > 0 ? (double) bytesDone / (double) bytesAll
+                                                                               : -1.0);
+                                            return ! progress.shouldExit();
+                                        });
+    }
+
+    digests.set (path, digest);
+    return digest;
+}
+} // namespace DDPChecksums

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/UserInteraction.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <optional>
+#include <vector>
+
+// The MD5 checksum files that come with a DDP file set, and what they say of its files. Every file
+// of the folder whose name ends in ".md5" is read, in the formats tools write: md5sum's
+// "HASH  NAME" and "HASH *NAME" (this program's own file is of the second kind) and the BSD
+// "MD5 (NAME) = HASH".
+namespace DDPChecksums
+{
+struct Line
+{
+    juce::String digest; // 32 lowercase hex digits
+    juce::String name; // as the checksum file gives it
+};
+
+// The checksum lines of a file's text; lines of any other kind are left out.
+std::vector<Line> parse (const juce::String& text);
+
+enum class Status
+{
+    ok,
+    failed,
+    missing
+};
+
+struct FileResult
+{
+    juce::String name;
+    Status status = Status::missing;
+};
+
+struct Report
+{
+    juce::StringArray checksumFiles; // names of the checksum files found
+    std::vector<FileResult> files; // every file a checksum names, in the order named
+    juce::StringArray unlisted; // files of the set that no checksum names
+
+    bool hasChecksums() const { return ! checksumFiles.isEmpty(); }
+    bool allMatch() const; // every named file there and as its checksum says
+
+    // One line per file ("NAME: OK", "NAME: FAILED", "NAME: missing"), then the files without one.
+    juce::String describe() const;
+};
+
+// The checksum files of the folder, by name.
+juce::Array<juce::File> findChecksumFiles (const juce::File& folder);
+
+// Checks every file of the set against its checksums, on a worker behind a modal window with a
+// progress bar and Cancel. The control files of a set this run enciphered are checked by their
+// deciphered text, as this program's checksum file gives them. Nothing when the user cancelled.
+std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* runCipher);
+
+// The same work without a window: the job behind verify().
+class Verification : public BackgroundJob
+{
+public:
+    Verification (const juce::File& folder, const juce::BlowFish* runCipher);
+
+    void runJob (JobProgress& progress) override;
+
+    // Complete once the job ran to its end without being stopped.
+    const Report& getReport() const { return report; }
+    bool wasStopped() const { return stopped; }
+
+private:
+    juce::String digestOf (const juce::File& file, JobProgress& progress);
+    juce::int64 totalBytes() const;
+
+    const juce::File folder;
+    const juce::BlowFish* cipher;
+    const bool decipherControlFiles;
+    std::vector<std::pair<Line, juce::File>> named; // each line with the file it names, if found
+    juce::StringPairArray digests; // path -> digest, so that a file named twice is read once
+    juce::int64 bytesDone = 0, bytesAll = 0;
+    Report report;
+    bool stopped = false;
+};
+} // namespace DDPChecksums
