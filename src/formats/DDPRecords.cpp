@@ -106,6 +106,18 @@ juce::String findOversizedField (const CDItem& disc)
     return {};
 }
 
+std::vector<const IndexItem*> indexPoints (const CDItem& disc)
+{
+    std::vector<const IndexItem*> points;
+    for (int row = 0; row < disc.getItemSize(); ++row)
+    {
+        const auto* item = disc.getItem (row);
+        if (row == 0 || item->indexNumber != 0 || item->trackNumber != 1)
+            points.push_back (item);
+    }
+    return points;
+}
+
 juce::String pqDescriptor (const CDItem& disc)
 {
     juce::String text;
@@ -113,14 +125,8 @@ juce::String pqDescriptor (const CDItem& disc)
 
     text << pqRecord ("00", "00", disc.leadIn->startTime, "01", {}, mcnForImage (disc.mcn));
 
-    for (int row = 0; row < disc.getItemSize(); ++row)
-    {
-        const auto& item = *disc.getItem (row);
-        if (row > 0 && item.indexNumber == 0 && item.trackNumber == 1)
-            continue; // track 1's pause is the pregap's record
-
-        text << pqRecord (item, "01");
-    }
+    for (const auto* item : indexPoints (disc))
+        text << pqRecord (*item, "01");
 
     text << pqRecord ("AA", "01", disc.audioLeadOut->startTime, "01", {});
 

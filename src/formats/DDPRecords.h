@@ -3,6 +3,7 @@
 #include "disc/CDItem.h"
 
 #include <optional>
+#include <vector>
 
 // The fixed-width text records of a DDP 2.00 file set: ASCII, no separators, no line ends.
 namespace DDPRecords
@@ -31,6 +32,10 @@ juce::String mcnForImage (const juce::String& mcn);
 // The first value of the disc that does not fit its field, as a message for the user; empty when
 // every value fits.
 juce::String findOversizedField (const CDItem& disc);
+
+// The rows of the audio session that mark an index point on the disc, in order: every row but the
+// pauses of track 1 after the pregap item, which belong to the pregap's index 0.
+std::vector<const IndexItem*> indexPoints (const CDItem& disc);
 
 // The PQ descriptor of the disc, from the start times of its last numbering.
 juce::String pqDescriptor (const CDItem& disc);

@@ -1,20 +1,15 @@
 #include "formats/DDPWriter.h"
 
 #include "disc/RawAudioFormat.h"
-#include "disc/SampleLayout.h"
 #include "formats/BackgroundMD5.h"
-#include "formats/CDAudioBytes.h"
 #include "formats/DDPCipher.h"
 #include "formats/DDPRecords.h"
+#include "formats/DiscAudioWriter.h"
 #include "formats/ISOfile.h"
 
 namespace
 {
-constexpr int silenceBlock = 8192;
 constexpr size_t streamBuffer = 32768;
-constexpr size_t readBuffer = 1 << 18;
-constexpr int copyBlock = 1 << 20;
-constexpr juce::int64 perFrame = CDDuration::samplesPerFrame;
 
 // Pushes what the stream buffered to the disk; false when any write to it has failed.
 bool finish (juce::OutputStream& out)
@@ -35,8 +30,6 @@ DDPWriter::DDPWriter (CDItem& discToWrite, const juce::File& outputFolder, bool 
     : disc (discToWrite), folder (outputFolder), withCDText (writeCDText), cipher (runCipher),
       lastTrack (disc.items.isEmpty() ? 0 : disc.items.getLast()->trackNumber)
 {
-    silence.calloc ((size_t) silenceBlock);
-    copyBuffer.malloc ((size_t) copyBlock);
 }
 
 juce::String DDPWriter::audioImageName() const
@@ -64,7 +57,7 @@ bool DDPWriter::writeAudioImage (JobProgress& progress)
 {
     const auto image = fileNamed (audioImageName());
     const auto steps = (double) (lastTrack + (hasDataSession() ? 1 : 0));
-    int carry = 0;
+    DiscAudioWriter audio (disc);
     audioImageDigest = std::make_unique<BackgroundMD5>();
 
     for (int track = 1; track <= lastTrack && ! progress.shouldExit(); ++track)
@@ -82,104 +75,11 @@ bool DDPWriter::writeAudioImage (JobProgress& progress)
 
         auto writer = std::make_unique<RawAudioFormatWriter> (stream.release(), 44100.0, 2u);
 
-        if (! writeTrack (track, *writer, carry) || ! writer->flush() || fileStream->getStatus().failed())
+        if (! audio.writeTrack (track, *writer) || ! writer->flush() || fileStream->getStatus().failed())
             return false;
     }
 
     return ! progress.shouldExit();
-}
-
-bool DDPWriter::writeTrack (int track, RawAudioFormatWriter& image, int& carry)
-{
-    const auto lastRow = disc.getItemSize() - 1;
-
-    for (int row = 0; row <= lastRow; ++row)
-    {
-        const auto& item = *disc.getItem (row);
-        if (item.trackNumber != track)
-            continue;
-
-        const auto samples = SampleLayout::layoutItem (item, carry);
-
-        if (! writeSilence (image, samples.silenceBefore))
-            return false;
-
-        const bool itemWritten = item.isSilence() ? writeSilence (image, samples.count)
-                                                  : copySource (item, image, samples.sourceStart, samples.count);
-        if (! itemWritten)
-            return false;
-
-        if (row == lastRow && ! writeSilence (image, SampleLayout::paddingAfterLastItem (carry)))
-            return false;
-    }
-
-    return true;
-}
-
-bool DDPWriter::writeSilence (RawAudioFormatWriter& image, juce::int64 samples)
-{
-    const int* channels[] = { silence.get(), silence.get(), nullptr };
-
-    for (juce::int64 done = 0; done < samples; done += silenceBlock)
-        if (! image.write (channels, (int) juce::jmin ((juce::int64) silenceBlock, samples - done)))
-            return false;
-
-    return true;
-}
-
-bool DDPWriter::copySource (const IndexItem& item, RawAudioFormatWriter& image, juce::int64 start, juce::int64 count)
-{
-    const juce::File source (item.getFullPath());
-    std::unique_ptr<juce::AudioFormatReader> reader;
-
-    // The readers fetch a few kilobytes at a time; the buffer saves a system call for each.
-    if (auto stream = source.createInputStream())
-        reader.reset (disc.formatManager.createReaderFor (
-            std::make_unique<juce::BufferedInputStream> (stream.release(), (int) readBuffer, true)));
-
-    // A source that cannot be decoded, or that holds less than the item plays, would leave the
-    // image shorter than its PQ descriptor says.
-    auto copied = reader != nullptr && start + count <= reader->lengthInSamples;
-
-    if (copied)
-    {
-        // Samples stored as the image stores them are copied as they are: the same bytes, sooner.
-        juce::FileInputStream bytes (source);
-        const auto first = bytes.openedOk() ? CDAudioBytes::findFirstSample (bytes, *reader) : std::nullopt;
-        copied = first.has_value() ? copyBytes (bytes, *first + start * RawAudioFormat::bytesPerFrame,
-                                                count * RawAudioFormat::bytesPerFrame, image)
-                                   : SampleLayout::copyAsCDAudio (*reader, image, start, count);
-    }
-
-    if (! copied)
-        UserInteraction::current().showError ("Error writing data.");
-
-    return copied;
-}
-
-bool DDPWriter::copyBytes (juce::InputStream& in, juce::int64 position, juce::int64 count, RawAudioFormatWriter& image)
-{
-    if (! in.setPosition (position))
-        return false;
-
-    while (count > 0)
-    {
-        const auto wanted = (int) juce::jmin ((juce::int64) copyBlock, count);
-        auto got = 0;
-        while (got < wanted)
-        {
-            const auto n = in.read (copyBuffer.get() + got, wanted - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-
-        if (got != wanted || ! image.writeBytes (copyBuffer.get(), (size_t) wanted))
-            return false; // the source ends before the item does
-        count -= wanted;
-    }
-
-    return true;
 }
 
 //==================================================================================================

@@ -19,10 +19,6 @@ public:
 
 private:
     bool writeAudioImage (JobProgress& progress);
-    bool writeTrack (int track, RawAudioFormatWriter& image, int& carry);
-    bool writeSilence (RawAudioFormatWriter& image, juce::int64 samples);
-    bool copySource (const IndexItem& item, RawAudioFormatWriter& image, juce::int64 start, juce::int64 count);
-    bool copyBytes (juce::InputStream& in, juce::int64 position, juce::int64 count, RawAudioFormatWriter& image);
     bool writeDataImage (JobProgress& progress);
     bool writeControlFiles (JobProgress& progress);
     bool writeEnciphered (const juce::String& fileName, const juce::String& text);
@@ -41,7 +37,5 @@ private:
     const int lastTrack;
 
     juce::StringPairArray plainDigests; // control file name -> MD5 of its deciphered text
-    juce::HeapBlock<int> silence;
-    juce::HeapBlock<char> copyBuffer;
     std::unique_ptr<BackgroundMD5> audioImageDigest;
 };

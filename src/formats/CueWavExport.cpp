@@ -1,0 +1,240 @@
+#include "formats/CueWavExport.h"
+
+#include "disc/RawAudioFormat.h"
+#include "formats/DDPRecords.h"
+#include "formats/DiscAudioWriter.h"
+
+namespace
+{
+constexpr int wavHeaderSize = 44;
+constexpr int copyBlock = 1 << 20;
+constexpr size_t streamBuffer = 1 << 18;
+
+void putLittleEndian (juce::MemoryOutputStream& out, juce::uint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+}
+
+// The canonical header of 16-bit stereo PCM at 44.1 kHz.
+juce::MemoryBlock wavHeader (juce::int64 dataBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    putLittleEndian (out, (juce::uint32) (dataBytes + wavHeaderSize - 8), 4);
+    out.write ("WAVEfmt ", 8);
+    putLittleEndian (out, 16, 4);
+    putLittleEndian (out, 1, 2); // PCM
+    putLittleEndian (out, 2, 2);
+    putLittleEndian (out, 44100, 4);
+    putLittleEndian (out, 44100 * RawAudioFormat::bytesPerFrame, 4);
+    putLittleEndian (out, RawAudioFormat::bytesPerFrame, 2);
+    putLittleEndian (out, 16, 2);
+    out.write ("data", 4);
+    putLittleEndian (out, (juce::uint32) dataBytes, 4);
+    return out.getMemoryBlock();
+}
+
+// CUE texts are quoted: a quote inside one would end it.
+juce::String quoted (const juce::String& text) { return "\"" + text.replaceCharacter ('"', '\'') + "\""; }
+
+void addTexts (juce::String& cue, const juce::String& indent, const juce::String& title, const juce::String& performer,
+               const juce::String& songwriter)
+{
+    if (title.isNotEmpty())
+        cue << indent << "TITLE " << quoted (title) << "\r\n";
+    if (performer.isNotEmpty())
+        cue << indent << "PERFORMER " << quoted (performer) << "\r\n";
+    if (songwriter.isNotEmpty())
+        cue << indent << "SONGWRITER " << quoted (songwriter) << "\r\n";
+}
+
+const IndexItem* trackStartOf (const std::vector<const IndexItem*>& points, int track)
+{
+    for (const auto* item : points)
+        if (item->trackNumber == track && item->indexNumber == 1)
+            return item;
+    return nullptr;
+}
+
+bool copyRange (juce::FileInputStream& in, juce::int64 position, juce::int64 count, juce::OutputStream& out)
+{
+    if (! in.setPosition (position))
+        return false;
+
+    juce::HeapBlock<char> buffer ((size_t) copyBlock);
+    while (count > 0)
+    {
+        const auto wanted = (int) juce::jmin ((juce::int64) copyBlock, count);
+        if (in.read (buffer.get(), wanted) != wanted || ! out.write (buffer.get(), (size_t) wanted))
+            return false;
+        count -= wanted;
+    }
+    return true;
+}
+
+bool flushedOk (juce::FileOutputStream& out)
+{
+    out.flush();
+    return out.getStatus().wasOk();
+}
+} // namespace
+
+CueWavExport::CueWavExport (CDItem& discToExport, const juce::File& targetFolder)
+    : disc (discToExport), folder (targetFolder),
+      lastTrack (disc.items.isEmpty() ? 0 : disc.items.getLast()->trackNumber)
+{
+}
+
+juce::String CueWavExport::trackWavName (int track)
+{
+    return "Track " + juce::String (track).paddedLeft ('0', 2) + ".wav";
+}
+
+juce::String CueWavExport::cueSheet (const CDItem& disc, const juce::String& wavName)
+{
+    juce::String cue;
+    const auto mcn = DDPRecords::mcnForImage (disc.mcn);
+    if (mcn.isNotEmpty())
+        cue << "CATALOG " << mcn << "\r\n";
+    addTexts (cue, {}, disc.title, disc.performer, disc.songwriter);
+    cue << "FILE " << quoted (wavName) << " WAVE\r\n";
+
+    const auto points = DDPRecords::indexPoints (disc);
+    int track = 0;
+    for (const auto* point : points)
+    {
+        if (point->trackNumber != track)
+        {
+            track = point->trackNumber;
+            cue << "  TRACK " << juce::String (track).paddedLeft ('0', 2) << " AUDIO\r\n";
+            if (const auto* start = trackStartOf (points, track))
+                addTexts (cue, "    ", start->title, start->performer, start->songwriter);
+            if (const auto isrc = disc.getISRC (track); isrc.isNotEmpty())
+                cue << "    ISRC " << isrc << "\r\n";
+        }
+        cue << "    INDEX " << juce::String (point->indexNumber).paddedLeft ('0', 2) << " "
+            << point->startTime.toString() << "\r\n";
+    }
+    return cue;
+}
+
+juce::StringArray CueWavExport::fileNames() const
+{
+    juce::StringArray names { cueName, discWavName };
+    for (int track = 1; track <= lastTrack; ++track)
+        names.add (trackWavName (track));
+    return names;
+}
+
+bool CueWavExport::run()
+{
+    auto& ui = UserInteraction::current();
+    if (lastTrack == 0)
+        return false;
+
+    for (const auto& name : fileNames())
+    {
+        if (folder.getChildFile (name).exists())
+        {
+            ui.showError ("The folder " + folder.getFullPathName() + " already holds " + name
+                          + ": choose an empty folder.");
+            return false;
+        }
+    }
+
+    JobWindowOptions window;
+    window.title = "Please wait...";
+    window.hasProgressBar = true;
+    window.hasCancelButton = true;
+    window.cancelButtonText = "Cancel";
+
+    succeeded = false;
+    const auto ranToEnd = ui.runJob (*this, window);
+    if (ranToEnd && succeeded)
+        return true;
+
+    removeWrittenFiles();
+    if (! ranToEnd)
+        ui.showMessage (MessageIcon::warning, "Ready", "User abort.", "OK");
+    else
+        ui.showError ("The CUE sheet and WAV files could not be written to " + folder.getFullPathName() + ".");
+    return false;
+}
+
+void CueWavExport::runJob (JobProgress& progress)
+{
+    juce::Array<juce::int64> trackStarts;
+    succeeded = writeDiscWav (progress, trackStarts) && writeTrackWavs (progress, trackStarts)
+                && folder.getChildFile (cueName).replaceWithText (cueSheet (disc, discWavName), false, false, nullptr)
+                && ! progress.shouldExit();
+}
+
+bool CueWavExport::writeDiscWav (JobProgress& progress, juce::Array<juce::int64>& trackStarts)
+{
+    const auto file = folder.getChildFile (discWavName);
+    progress.setStatusMessage ("Writing " + discWavName + "...");
+
+    {
+        auto stream = file.createOutputStream (streamBuffer);
+        if (stream == nullptr || stream->failedToOpen())
+            return false;
+        const auto header = wavHeader (0); // sizes follow once known
+        if (! stream->write (header.getData(), header.getSize()))
+            return false;
+
+        const auto* fileStream = stream.get();
+        RawAudioFormatWriter out (stream.release(), 44100.0, 2u);
+        DiscAudioWriter audio (disc);
+
+        for (int track = 1; track <= lastTrack; ++track)
+        {
+            if (progress.shouldExit())
+                return false;
+            progress.setProgress (0.5 * (track - 1) / lastTrack);
+            trackStarts.add (out.getBytesWritten());
+            if (! audio.writeTrack (track, out))
+                return false;
+        }
+
+        trackStarts.add (out.getBytesWritten());
+        if (! out.flush() || fileStream->getStatus().failed())
+            return false;
+    }
+
+    juce::FileOutputStream patch (file);
+    const auto header = wavHeader (trackStarts.getLast());
+    return patch.openedOk() && patch.setPosition (0) && patch.write (header.getData(), header.getSize())
+           && flushedOk (patch);
+}
+
+bool CueWavExport::writeTrackWavs (JobProgress& progress, const juce::Array<juce::int64>& trackStarts)
+{
+    juce::FileInputStream discWav (folder.getChildFile (discWavName));
+    if (! discWav.openedOk())
+        return false;
+
+    for (int track = 1; track <= lastTrack; ++track)
+    {
+        if (progress.shouldExit())
+            return false;
+
+        const auto name = trackWavName (track);
+        progress.setStatusMessage ("Writing " + name + "...");
+        progress.setProgress (0.5 + 0.5 * (track - 1) / lastTrack);
+
+        const auto start = trackStarts[track - 1], bytes = trackStarts[track] - start;
+        const auto header = wavHeader (bytes);
+        juce::FileOutputStream out (folder.getChildFile (name), streamBuffer);
+        if (! out.openedOk() || ! out.write (header.getData(), header.getSize())
+            || ! copyRange (discWav, wavHeaderSize + start, bytes, out) || ! flushedOk (out))
+            return false;
+    }
+    return true;
+}
+
+void CueWavExport::removeWrittenFiles()
+{
+    for (const auto& name : fileNames())
+        folder.getChildFile (name).deleteFile();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/UserInteraction.h"
+#include "disc/CDItem.h"
+
+// The disc's audio session for checking and other uses: one WAV of the whole disc with a CUE sheet
+// that gives its tracks, index points, ISRCs, MCN and CD-Text, and one WAV per track. A track's
+// pause goes with it, and track 1 starts with the disc's first two seconds, so that the track files
+// joined are the disc file, which is the audio image of a DDP set.
+class CueWavExport : public BackgroundJob
+{
+public:
+    inline static const juce::String cueName = "Disc.cue", discWavName = "Disc.wav";
+
+    // The disc as last numbered; the files go into folder.
+    CueWavExport (CDItem& disc, const juce::File& folder);
+
+    // "Track 01.wav" and so on.
+    static juce::String trackWavName (int track);
+
+    // The CUE sheet of the disc, for its audio in the named WAV file.
+    static juce::String cueSheet (const CDItem& disc, const juce::String& wavName);
+
+    // Writes every file behind a modal window with a progress bar and Cancel; refuses a folder that
+    // already holds one of the names. True when all files were written; after a failure or Cancel,
+    // none of them is left.
+    bool run();
+
+    void runJob (JobProgress& progress) override;
+
+private:
+    juce::StringArray fileNames() const;
+    bool writeDiscWav (JobProgress& progress, juce::Array<juce::int64>& trackStarts);
+    bool writeTrackWavs (JobProgress& progress, const juce::Array<juce::int64>& trackStarts);
+    void removeWrittenFiles();
+
+    CDItem& disc;
+    const juce::File folder;
+    const int lastTrack;
+    bool succeeded = false;
+};
