@@ -57,8 +57,6 @@ public:
     // Disc fields.
     void updateCDTextDisplay (bool clear) { discFields.show (clear); }
 
-    bool keyPressed (const juce::KeyPress&) override;
-
     //==============================================================================================
     // Preview.
     bool preparePlaylist() { return preview.preparePlaylist(); }
@@ -72,6 +70,7 @@ public:
     //==============================================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     // The parts a user sees and tests drive.
     CDItem& getDisc() { return disc; }
