@@ -1,6 +1,9 @@
 #include "disc/AudioChunks.h"
 #include "disc/AudioFileCheck.h"
 
+#include <functional>
+#include <optional>
+
 // JUCE's WAV and AIFF readers allocate what a chunk announces, loop over the counts they find and
 // take lengths as signed numbers. Every size and count they trust is checked here first.
 namespace AudioFileCheck
@@ -83,8 +86,9 @@ bool wavChunkFits (const Chunk& chunk, const Body& body)
     return true;
 }
 
-// Markers: an id, a position and a Pascal string padded to an even length with its count byte.
-bool markersFit (const Body& body)
+// A big-endian count of entries of their own sizes; `entrySize` gives the size of the entry at a
+// position, or nothing when its fixed part does not fit.
+bool countedEntriesFit (const Body& body, const std::function<std::optional<juce::int64> (juce::int64)>& entrySize)
 {
     if (body.size() < 2)
         return false;
@@ -92,31 +96,31 @@ bool markersFit (const Body& body)
     juce::int64 at = 2;
     for (auto remaining = body.bigEndian16 (0); remaining > 0; --remaining)
     {
-        if (at > body.size() - 7)
+        const auto size = entrySize (at);
+        if (! size)
             return false;
-        const auto length = body.byte (at + 6);
-        at += 7 + length + ((length & 1) == 0 ? 1 : 0);
+        at += *size;
     }
 
     return at <= body.size();
 }
 
-// Comments: a time stamp, a marker id, a count and a text padded to an even length.
-bool commentsFit (const Body& body)
+// Markers: an id, a position and a Pascal string padded to an even length with its count byte.
+std::optional<juce::int64> markerSize (const Body& body, juce::int64 at)
 {
-    if (body.size() < 2)
-        return false;
+    if (at > body.size() - 7)
+        return {};
+    const auto length = body.byte (at + 6);
+    return 7 + length + ((length & 1) == 0 ? 1 : 0);
+}
 
-    juce::int64 at = 2;
-    for (auto remaining = body.bigEndian16 (0); remaining > 0; --remaining)
-    {
-        if (at > body.size() - 8)
-            return false;
-        const auto length = body.bigEndian16 (at + 6);
-        at += 8 + length + (length & 1);
-    }
-
-    return at <= body.size();
+// Comments: a time stamp, a marker id, a count and a text padded to an even length.
+std::optional<juce::int64> commentSize (const Body& body, juce::int64 at)
+{
+    if (at > body.size() - 8)
+        return {};
+    const auto length = body.bigEndian16 (at + 6);
+    return 8 + length + (length & 1);
 }
 
 bool aiffChunkFits (const Chunk& chunk, const Body& body)
@@ -124,9 +128,9 @@ bool aiffChunkFits (const Chunk& chunk, const Body& body)
     if (chunk.is ("COMM")) // the frame count is unsigned, but the reader takes it as signed
         return body.size() >= 18 && (body.bigEndian32 (2) & 0x80000000u) == 0;
     if (chunk.is ("MARK"))
-        return markersFit (body);
+        return countedEntriesFit (body, [&] (juce::int64 at) { return markerSize (body, at); });
     if (chunk.is ("COMT"))
-        return commentsFit (body);
+        return countedEntriesFit (body, [&] (juce::int64 at) { return commentSize (body, at); });
     if (chunk.is ("cate")) // tags are texts that end in a zero byte
         return body.size() == 4 || (body.size() > 4 && body.byte (body.size() - 1) == 0);
     return true;

@@ -240,16 +240,9 @@ TEST_F (DDPReaderTest, ANameBeginningWithATildeIsReadInsideTheFolder)
     ASSERT_TRUE (workingFolder.setAsCurrentWorkingDirectory());
     juce::File (workingFolder.getFullPathName() + "/~PQDESCR").replaceWithText ("not a PQ descriptor");
 
-    HandMadeSet::MapEntry pqEntry;
-    pqEntry.type = "S0";
-    pqEntry.length = "00000192";
-    pqEntry.subcode = "PQ DESCR";
-    pqEntry.mode = "  ";
-    pqEntry.storage = " ";
-    pqEntry.name = "~PQDESCR";
     made.id ("DDP 2.00")
         .image ("IMAGE.DAT", 600)
-        .entry (pqEntry)
+        .entry (HandMadeSet::pqEntry ("~PQDESCR", 192))
         .pqRecord ("00", "00", "000000")
         .pqRecord ("01", "01", "000000")
         .pqRecord ("AA", "01", "000800")
@@ -392,14 +385,7 @@ std::vector<BrokenSetCase> brokenSets()
         { "a name that leads out of the folder",
           [simplePQ] (HandMadeSet& s, const juce::File& f)
           {
-              Entry pqEntry;
-              pqEntry.type = "S0";
-              pqEntry.length = "00000192";
-              pqEntry.subcode = "PQ DESCR";
-              pqEntry.mode = "  ";
-              pqEntry.storage = " ";
-              pqEntry.name = "../PQDESCR";
-              s.id ("DDP 2.00").image ("IMAGE.DAT", 600).entry (pqEntry);
+              s.id ("DDP 2.00").image ("IMAGE.DAT", 600).entry (HandMadeSet::pqEntry ("../PQDESCR", 192));
               simplePQ (s);
               s.write (false);
               f.getChildFile ("PQDESCR").moveFileTo (f.getSiblingFile ("PQDESCR"));

@@ -69,6 +69,18 @@ HandMadeSet& HandMadeSet::entry (MapEntry e)
     return *this;
 }
 
+HandMadeSet::MapEntry HandMadeSet::pqEntry (const juce::String& name, juce::int64 length)
+{
+    MapEntry e;
+    e.type = "S0";
+    e.length = digits (length, 8);
+    e.subcode = "PQ DESCR";
+    e.mode = "  ";
+    e.storage = " ";
+    e.name = name;
+    return e;
+}
+
 HandMadeSet& HandMadeSet::pqControl (const juce::String& newControl)
 {
     control = newControl;
@@ -90,14 +102,7 @@ void HandMadeSet::write (bool listPQ)
         map << record (e);
     if (listPQ)
     {
-        MapEntry pqEntry;
-        pqEntry.type = "S0";
-        pqEntry.length = digits (pqText.length(), 8);
-        pqEntry.subcode = "PQ DESCR";
-        pqEntry.mode = "  ";
-        pqEntry.storage = " ";
-        pqEntry.name = "PQDESCR";
-        map << record (pqEntry);
+        map << record (pqEntry ("PQDESCR", pqText.length()));
     }
 
     const auto store = [this] (const juce::String& name, const juce::String& text)

@@ -31,6 +31,9 @@ public:
 
     HandMadeSet& entry (MapEntry e);
 
+    // The map entry of a PQ descriptor of that name and length in bytes.
+    static MapEntry pqEntry (const juce::String& name, juce::int64 length);
+
     // The control field ("01" audio, "41" data) of the PQ records that follow.
     HandMadeSet& pqControl (const juce::String& control);
 
