@@ -46,6 +46,20 @@ private:
 
 bool isId (juce::uint32 id, const char* name) { return id == (juce::uint32) juce::ByteOrder::littleEndianInt (name); }
 
+// JUCE decodes these texts as UTF-8; for a text that ends inside a character it reads the missing
+// bytes from beyond the text.
+bool endsInsideACharacter (const Body& body, juce::int64 from, juce::int64 to)
+{
+    for (auto i = to - 1; i >= from && i >= to - 4; --i)
+    {
+        const auto byte = body.byte (i);
+        if ((byte & 0xc0) != 0x80)
+            return to - 1 - i < (byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : byte >= 0xc0 ? 1 : 0);
+    }
+
+    return false;
+}
+
 // A little-endian count at `countAt` of fixed-size entries that follow a header of `headerSize` bytes.
 bool countFits (const Body& body, juce::int64 countAt, juce::int64 headerSize, juce::int64 entrySize)
 {
@@ -53,7 +67,7 @@ bool countFits (const Body& body, juce::int64 countAt, juce::int64 headerSize, j
 }
 
 // The labels, notes and text regions of a LIST adtl chunk: sub-chunks that fill it, each long
-// enough for the fields read before its text.
+// enough for the fields read before its text, and texts that end with a whole character.
 bool adtlFits (const Body& body)
 {
     for (juce::int64 at = 4; at < body.size();)
@@ -64,7 +78,8 @@ bool adtlFits (const Body& body)
         const auto id = body.littleEndian32 (at);
         const auto length = (juce::int64) body.littleEndian32 (at + 4);
         const auto minimum = isId (id, "ltxt") ? 20 : (isId (id, "labl") || isId (id, "note") ? 4 : 0);
-        if (length < minimum || length > body.size() - at - 8)
+        if (length < minimum || length > body.size() - at - 8
+            || (minimum > 0 && endsInsideACharacter (body, at + 8 + minimum, at + 8 + length)))
             return false;
 
         at += 8 + length + (length & 1);
@@ -81,13 +96,15 @@ bool wavChunkFits (const Chunk& chunk, const Body& body)
         return countFits (body, 28, 36, 24);
     if (chunk.is ("cue "))
         return countFits (body, 0, 4, 24);
+    if (chunk.is ("iXML") || chunk.is ("axml") || chunk.is ("Trkn"))
+        return ! endsInsideACharacter (body, 0, body.size());
     if (chunk.is ("LIST"))
         return body.size() >= 4 && (! isId (body.littleEndian32 (0), "adtl") || adtlFits (body));
     return true;
 }
 
 // A big-endian count of entries of their own sizes; `entrySize` gives the size of the entry at a
-// position, or nothing when its fixed part does not fit.
+// position, or nothing when it does not fit.
 bool countedEntriesFit (const Body& body, const std::function<std::optional<juce::int64> (juce::int64)>& entrySize)
 {
     if (body.size() < 2)
@@ -102,7 +119,7 @@ bool countedEntriesFit (const Body& body, const std::function<std::optional<juce
         at += *size;
     }
 
-    return at <= body.size();
+    return true;
 }
 
 // Markers: an id, a position and a Pascal string padded to an even length with its count byte.
@@ -111,7 +128,10 @@ std::optional<juce::int64> markerSize (const Body& body, juce::int64 at)
     if (at > body.size() - 7)
         return {};
     const auto length = body.byte (at + 6);
-    return 7 + length + ((length & 1) == 0 ? 1 : 0);
+    const juce::int64 size = 7 + length + ((length & 1) == 0 ? 1 : 0);
+    if (size > body.size() - at || endsInsideACharacter (body, at + 7, at + 7 + length))
+        return {};
+    return size;
 }
 
 // Comments: a time stamp, a marker id, a count and a text padded to an even length.
@@ -120,7 +140,10 @@ std::optional<juce::int64> commentSize (const Body& body, juce::int64 at)
     if (at > body.size() - 8)
         return {};
     const auto length = body.bigEndian16 (at + 6);
-    return 8 + length + (length & 1);
+    const juce::int64 size = 8 + length + (length & 1);
+    if (size > body.size() - at || endsInsideACharacter (body, at + 8, at + size))
+        return {};
+    return size;
 }
 
 bool aiffChunkFits (const Chunk& chunk, const Body& body)

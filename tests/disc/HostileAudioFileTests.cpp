@@ -303,6 +303,49 @@ std::vector<HostileCase> hostileCases()
                                              }) });
           },
           false },
+        { "WAV whose iXML text ends inside a character", "a.wav",
+          [] { return soundWav ({ riffChunk ("iXML", [] (auto& o) { o.write ("<BWFXML>\xe2\x82", 10); }) }); }, false },
+        { "WAV whose label ends inside a character", "a.wav",
+          []
+          {
+              return soundWav ({ riffChunk ("LIST",
+                                            [] (auto& o)
+                                            {
+                                                o.write ("adtllabl", 8);
+                                                o.writeInt (7);
+                                                o.writeInt (1);
+                                                o.write ("ab\xc3", 3);
+                                            }) });
+          },
+          false },
+        { "AIFF whose marker name ends inside a character", "a.aiff",
+          []
+          {
+              return soundAiff ({ formChunk ("MARK",
+                                             [] (auto& o)
+                                             {
+                                                 o.writeShortBigEndian (1);
+                                                 o.writeShortBigEndian (1);
+                                                 o.writeIntBigEndian (100);
+                                                 o.writeByte (3);
+                                                 o.write ("ab\xf0", 3);
+                                             }) });
+          },
+          false },
+        { "AIFF whose comment ends inside a character", "a.aiff",
+          []
+          {
+              return soundAiff ({ formChunk ("COMT",
+                                             [] (auto& o)
+                                             {
+                                                 o.writeShortBigEndian (1);
+                                                 o.writeIntBigEndian (0);
+                                                 o.writeShortBigEndian (1);
+                                                 o.writeShortBigEndian (2);
+                                                 o.write ("a\xe2", 2);
+                                             }) });
+          },
+          false },
         { "RF64 WAV", "a.wav", [] { return rf64 (4 * 588); }, true },
         { "WAV with loops, cue points, labels and a last chunk without its pad byte", "a.wav",
           []
