@@ -1,0 +1,91 @@
+#include "FuzzSupport.h"
+
+#include "disc/CDItem.h"
+#include "formats/DDPCipher.h"
+
+#include <optional>
+
+// Any bytes as the control files of a DDP image folder: DDPID, DDPMS, PQDESCR and CDTEXT.BIN in this
+// order, separated by a line holding "#". The first three are enciphered with the run's key as the
+// writer stores them; the folder also holds audio images and a data image with an ISO 9660 volume.
+namespace
+{
+const juce::StringArray controlFiles { "DDPID", "DDPMS", "PQDESCR", "CDTEXT.BIN" };
+const juce::String separator ("\n#\n");
+
+juce::File makeSetFolder()
+{
+    const auto set = FuzzSupport::scratchFolder().getChildFile ("set");
+    FuzzSupport::require (set.createDirectory());
+
+    for (const auto* name : { "IMAGE.DAT", "IMAGE01.DAT" })
+    {
+        juce::MemoryBlock audio ((size_t) 2352 * 10, true);
+        FuzzSupport::require (set.getChildFile (name).replaceWithData (audio.getData(), audio.getSize()));
+    }
+
+    juce::MemoryBlock data ((size_t) 32768 + 2048, true);
+    std::memcpy (static_cast<char*> (data.getData()) + 32768, "\001CD001\001", 7);
+    FuzzSupport::require (set.getChildFile ("IMAGE02.DAT").replaceWithData (data.getData(), data.getSize()));
+    return set;
+}
+
+juce::BlowFish& runCipher()
+{
+    static juce::BlowFish cipher ("tavlo-fuzz", 10);
+    return cipher;
+}
+
+// The input's parts between separators; missing parts are empty and flagged absent.
+std::vector<std::optional<juce::MemoryBlock>> splitInput (const uint8_t* data, size_t size, int parts)
+{
+    const auto* end = data + size;
+    const auto* marker = reinterpret_cast<const uint8_t*> (separator.toRawUTF8());
+    const auto markerLength = (size_t) separator.length();
+
+    std::vector<std::optional<juce::MemoryBlock>> result ((size_t) parts);
+    const auto* begin = data;
+    for (auto& part : result)
+    {
+        const auto* next = std::search (begin, end, marker, marker + markerLength);
+        part = juce::MemoryBlock (begin, (size_t) (next - begin));
+        if (next == end)
+            break;
+        begin = next + markerLength;
+    }
+    return result;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static const auto set = makeSetFolder();
+
+    const auto parts = splitInput (data, size, controlFiles.size());
+    for (int i = 0; i < controlFiles.size(); ++i)
+    {
+        const auto file = set.getChildFile (controlFiles[i]);
+        auto part = parts[(size_t) i];
+        if (! part)
+        {
+            file.deleteFile();
+            continue;
+        }
+
+        if (i < 3)
+            DDPCipher::encipher (part->getData(), part->getSize(), runCipher());
+        FuzzSupport::require (file.replaceWithData (part->getData(), part->getSize()));
+    }
+
+    CDItem disc;
+    const auto read = disc.importDDP (set, &runCipher());
+
+    // Items refer to files inside the folder only, and a set that was read has no negative lengths.
+    for (const auto* item : disc.items)
+    {
+        FuzzSupport::require (item->folder.isEmpty() || juce::File (item->folder) == set);
+        FuzzSupport::require (! read
+                              || (item->duration.getTimeInFrames() >= 0 && item->fileOffset.getTimeInFrames() >= 0));
+    }
+    return 0;
+}

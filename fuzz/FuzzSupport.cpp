@@ -1,0 +1,65 @@
+#include "FuzzSupport.h"
+
+#include <cstdlib>
+
+namespace FuzzSupport
+{
+namespace
+{
+class SilentUser : public UserInteraction
+{
+public:
+    void showMessage (MessageIcon, const juce::String&, const juce::String&, const juce::String&) override {}
+    bool askOkCancel (MessageIcon, const juce::String&, const juce::String&, const juce::String&,
+                      const juce::String&) override
+    {
+        return false;
+    }
+    AlertReply runAlert (const AlertRequest&) override { return {}; }
+    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
+    bool runJob (BackgroundJob&, const JobWindowOptions&) override { return false; }
+    void runDialog (const DialogRequest&) override {}
+    bool openUrl (const juce::URL&) override { return false; }
+};
+
+// A fresh folder inside TMPDIR, removed when the run ends.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        const char* base = std::getenv ("TMPDIR");
+        const auto pattern = juce::String (base != nullptr && *base != 0 ? base : "/tmp") + "/tavlo-fuzz-XXXXXX";
+        std::string path = pattern.toStdString();
+        if (mkdtemp (path.data()) == nullptr)
+            std::abort();
+
+        folder = juce::File (path);
+        setenv ("HOME", path.c_str(), 1);
+        setenv ("TMPDIR", path.c_str(), 1);
+        UserInteraction::setCurrent (&user);
+    }
+
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+
+private:
+    SilentUser user;
+};
+} // namespace
+
+const juce::File& scratchFolder()
+{
+    static const ScratchFolder scratch;
+    return scratch.folder;
+}
+
+bool writeInput (const juce::File& file, const uint8_t* data, size_t size) { return file.replaceWithData (data, size); }
+
+void require (bool rule)
+{
+    if (! rule)
+        std::abort();
+}
+} // namespace FuzzSupport

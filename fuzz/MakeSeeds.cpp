@@ -1,0 +1,280 @@
+#include "FuzzSupport.h"
+
+#include "disc/CDItem.h"
+#include "editor/DiscNumbering.h"
+#include "formats/DDPRecords.h"
+
+#include <iostream>
+
+// Writes seed inputs for the fuzz targets with the program's own writers and JUCE's:
+//   tavlo_fuzz_seeds audio FOLDER          WAV and AIFF files with every metadata chunk JUCE writes, and RF64
+//   tavlo_fuzz_seeds cdtext FOLDER         CD-Text files of discs with few and with many texts
+//   tavlo_fuzz_seeds ddp FOLDER WAV...     control files of DDP sets of the files: audio only, and an Enhanced CD
+//   tavlo_fuzz_seeds iso FOLDER IMAGE...   ISO 9660 images without their system area and trailing zeros
+namespace
+{
+constexpr int seedSamples = 300;
+
+bool writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::StringPairArray& metadata)
+{
+    juce::AudioBuffer<float> buffer (2, seedSamples);
+    for (int i = 0; i < seedSamples; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.setSample (channel, i, 0.5f * std::sin ((float) i * 0.06f * (float) (channel + 1)));
+
+    file.deleteFile();
+    auto out = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        out != nullptr ? format.createWriterFor (out.get(), 44100.0, 2, 16, metadata, 0) : nullptr);
+    if (writer == nullptr)
+        return false;
+
+    out.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (buffer, 0, seedSamples);
+}
+
+juce::StringPairArray markers()
+{
+    juce::StringPairArray m;
+    m.set ("NumCuePoints", "2");
+    m.set ("Cue0Identifier", "1");
+    m.set ("Cue0Offset", "0");
+    m.set ("Cue1Identifier", "2");
+    m.set ("Cue1Offset", "150");
+    m.set ("NumCueLabels", "2");
+    m.set ("CueLabel0Identifier", "1");
+    m.set ("CueLabel0Text", "Intro");
+    m.set ("CueLabel1Identifier", "2");
+    m.set ("CueLabel1Text", "Verse");
+    m.set ("NumCueNotes", "1");
+    m.set ("CueNote0Identifier", "1");
+    m.set ("CueNote0Text", "A note");
+    m.set ("LowNote", "0");
+    m.set ("HighNote", "127");
+    return m;
+}
+
+juce::StringPairArray wavMetadata()
+{
+    auto m = juce::WavAudioFormat::createBWAVMetadata ("Master", "Tavlo", "ref", juce::Time (2026, 0, 1, 0, 0), 0,
+                                                       "A=PCM,F=44100,W=16,M=stereo");
+    m.addArray (markers());
+    m.set ("NumSampleLoops", "1");
+    m.set ("Loop0Start", "10");
+    m.set ("Loop0End", "200");
+    m.set ("NumCueRegions", "1");
+    m.set ("CueRegion0Identifier", "2");
+    m.set ("CueRegion0SampleLength", "100");
+    m.set ("CueRegion0Text", "Region");
+    m.set (juce::WavAudioFormat::acidBeats, "4");
+    m.set (juce::WavAudioFormat::acidTempo, "120");
+    m.set (juce::WavAudioFormat::riffInfoTitle, "Title");
+    m.set (juce::WavAudioFormat::riffInfoArtist, "Artist");
+    m.set (juce::WavAudioFormat::internationalStandardRecordingCode, "USS1Z9900001");
+    m.set (juce::WavAudioFormat::tracktionLoopInfo, "loop");
+    return m;
+}
+
+// An RF64 file as large-file writers lay it out: sizes in the ds64 chunk, -1 in the others.
+bool writeRf64 (const juce::File& file)
+{
+    constexpr int dataBytes = seedSamples * 4;
+    juce::MemoryOutputStream o;
+    o.write ("RF64", 4);
+    o.writeInt (-1);
+    o.write ("WAVE", 4);
+    o.write ("ds64", 4);
+    o.writeInt (28);
+    o.writeInt64 (4 + 36 + 24 + 8 + dataBytes);
+    o.writeInt64 (dataBytes);
+    o.writeInt64 (seedSamples);
+    o.writeInt (0);
+    o.write ("fmt ", 4);
+    o.writeInt (16);
+    o.writeShort (1);
+    o.writeShort (2);
+    o.writeInt (44100);
+    o.writeInt (44100 * 4);
+    o.writeShort (4);
+    o.writeShort (16);
+    o.write ("data", 4);
+    o.writeInt (-1);
+    for (int i = 0; i < seedSamples * 2; ++i)
+        o.writeShort ((short) (i * 97));
+    return file.replaceWithData (o.getData(), o.getDataSize());
+}
+
+bool makeAudioSeeds (const juce::File& folder)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    return writeAudio (wav, folder.getChildFile ("metadata.wav"), wavMetadata())
+           && writeAudio (aiff, folder.getChildFile ("markers.aif"), markers())
+           && writeRf64 (folder.getChildFile ("rf64.wav"));
+}
+
+void addTrack (CDItem& disc, int track, int frames)
+{
+    IndexItem item;
+    item.trackNumber = track;
+    item.indexNumber = 1;
+    item.duration = CDDuration (frames);
+    disc.items.add (disc.createItem (item));
+}
+
+void fillTexts (CDItem& disc)
+{
+    disc.title = "An album title longer than one pack";
+    disc.performer = "The Performer";
+    disc.songwriter = "Songwriter";
+    disc.composer = "Composer";
+    disc.arranger = "Arranger";
+    disc.message = "Message";
+    disc.identification = "ID-0001";
+    disc.genreCode = 5;
+    disc.languageCode = 9;
+
+    for (auto* item : disc.items)
+    {
+        const auto n = juce::String (item->trackNumber);
+        item->title = "Track " + n + juce::String::fromUTF8 (" \xc3\xa9t\xc3\xa9");
+        item->performer = "Performer " + n;
+        item->songwriter = "Writer " + n;
+        item->composer = "Composer " + n;
+        item->arranger = "Arranger " + n;
+        item->message = "Message " + n;
+    }
+}
+
+bool makeCDTextSeeds (const juce::File& folder)
+{
+    CDItem few;
+    addTrack (few, 1, 300);
+    few.title = "Album";
+    few.items[0]->title = "Song";
+
+    CDItem many;
+    for (int track = 1; track <= 3; ++track)
+        addTrack (many, track, 300);
+    fillTexts (many);
+
+    return few.exportCDText (folder.getChildFile ("few.bin").getFullPathName())
+           && many.exportCDText (folder.getChildFile ("many.bin").getFullPathName());
+}
+
+juce::MemoryBlock fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+// The control files in the fuzz target's order: DDPID, DDPMS, PQDESCR and, if written, CDTEXT.BIN.
+bool writeDDPSeed (CDItem& disc, const juce::File& seed, bool withCDText, bool enhanced)
+{
+    const auto endOfAudio = DiscNumbering::renumber (disc);
+    const auto cdText = seed.getSiblingFile ("cdtext.tmp");
+    const auto pq = DDPRecords::pqDescriptor (disc);
+    const DDPRecords::ImageEntry audio { enhanced ? DDPRecords::firstImageName : DDPRecords::audioImageName,
+                                         endOfAudio.getTimeInFrames() };
+    const auto data =
+        enhanced ? std::optional<DDPRecords::ImageEntry> ({ DDPRecords::dataImageName, 17, 12150 }) : std::nullopt;
+    if (withCDText && ! disc.exportCDText (cdText.getFullPathName()))
+        return false;
+
+    const auto cdTextBytes = fileBytes (cdText);
+    cdText.deleteFile();
+
+    juce::MemoryOutputStream out;
+    out << DDPRecords::idText (disc.mcn, enhanced) << "\n#\n"
+        << DDPRecords::mapText (withCDText ? std::optional<juce::int64> ((juce::int64) cdTextBytes.getSize())
+                                           : std::nullopt,
+                                pq.length(), audio, data)
+        << "\n#\n"
+        << pq;
+    if (withCDText)
+        out << "\n#\n" << cdTextBytes;
+    return seed.replaceWithData (out.getData(), out.getDataSize());
+}
+
+bool makeDDPSeeds (const juce::File& folder, const juce::StringArray& wavFiles)
+{
+    CDItem disc;
+    int row = 1;
+    for (const auto& path : wavFiles)
+        disc.addAudioFile (juce::File (path), row);
+    if (disc.items.isEmpty())
+        return false;
+
+    disc.mcn = "1234567890128";
+    disc.items.getLast()->isrc = "USS1Z9900001";
+    fillTexts (disc);
+
+    if (! writeDDPSeed (disc, folder.getChildFile ("audio.ddp"), true, false)
+        || ! writeDDPSeed (disc, folder.getChildFile ("plain.ddp"), false, false))
+        return false;
+
+    IndexItem dataTrack;
+    dataTrack.trackNumber = disc.items.getLast()->trackNumber + 1;
+    dataTrack.indexNumber = 1;
+    dataTrack.duration = CDDuration (17);
+    dataTrack.fileName = DDPRecords::dataImageName;
+    disc.dataItems.add (disc.createItem (dataTrack));
+    return writeDDPSeed (disc, folder.getChildFile ("enhanced.ddp"), true, true);
+}
+
+bool makeIsoSeeds (const juce::File& folder, const juce::StringArray& images)
+{
+    for (const auto& path : images)
+    {
+        auto image = fileBytes (juce::File (path));
+        const auto* bytes = static_cast<const char*> (image.getData());
+        auto end = image.getSize();
+        while (end > 32768 && bytes[end - 1] == 0)
+            --end;
+
+        if (end <= 32768
+            || ! folder.getChildFile (juce::File (path).getFileNameWithoutExtension() + ".seed")
+                     .replaceWithData (bytes + 32768, end - 32768))
+            return false;
+    }
+    return true;
+}
+
+bool makeSeeds (const juce::String& kind, const juce::File& folder, const juce::StringArray& inputs)
+{
+    if (! folder.createDirectory())
+        return false;
+    if (kind == "audio")
+        return makeAudioSeeds (folder);
+    if (kind == "cdtext")
+        return makeCDTextSeeds (folder);
+    if (kind == "ddp")
+        return makeDDPSeeds (folder, inputs);
+    if (kind == "iso")
+        return makeIsoSeeds (folder, inputs);
+    return false;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::cerr << "usage: tavlo_fuzz_seeds audio|cdtext|ddp|iso FOLDER [INPUT...]\n";
+        return 2;
+    }
+
+    FuzzSupport::scratchFolder(); // a home of its own for the settings that the intake reads
+    juce::StringArray inputs;
+    for (int i = 3; i < argc; ++i)
+        inputs.add (argv[i]);
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+    if (! makeSeeds (argv[1], folder, inputs))
+    {
+        std::cerr << "tavlo_fuzz_seeds: could not write the " << argv[1] << " seeds\n";
+        return 1;
+    }
+    return 0;
+}
