@@ -17,6 +17,8 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation
   sox flac xorriso genisoimage libburn-dev cdrskin
   python3
+  # FTP and FTPS server for the upload tests (run with /usr/bin/python3); curl for the upload benchmark
+  python3-pyftpdlib python3-openssl curl
 )
 
 want=()

@@ -1,0 +1,44 @@
+#include "support/LocalServer.h"
+
+bool LocalServer::start (const juce::String& script, const juce::StringArray& arguments)
+{
+    const auto portFile = scratch.get().getChildFile ("port");
+    juce::StringArray command { "/usr/bin/python3", scriptsFolder().getChildFile (script).getFullPathName(),
+                                "--port-file", portFile.getFullPathName() };
+    command.addArray (arguments);
+
+    // No output wanted: it goes nowhere, so the server can never block on a full pipe.
+    if (! process.start (command, 0))
+        return false;
+
+    for (int waited = 0; waited < 15000 && port == 0 && process.isRunning(); waited += 20)
+    {
+        juce::Thread::sleep (20);
+        if (portFile.existsAsFile())
+            port = portFile.loadFileAsString().getIntValue();
+    }
+    return port > 0;
+}
+
+LocalServer::~LocalServer()
+{
+    if (process.isRunning())
+        process.kill();
+    process.waitForProcessToFinish (5000);
+}
+
+juce::File LocalServer::scriptsFolder() { return juce::File (TAVLO_TEST_SERVERS_FOLDER); }
+
+//==================================================================================================
+LocalFTPServer::LocalFTPServer (const juce::StringArray& options, bool tls)
+{
+    root().createDirectory();
+    juce::StringArray arguments { "--root", root().getFullPathName() };
+    if (tls)
+    {
+        certificate().getParentDirectory().createDirectory();
+        arguments.addArray ({ "--tls-folder", certificate().getParentDirectory().getFullPathName() });
+    }
+    arguments.addArray (options);
+    start ("ftp_server.py", arguments);
+}

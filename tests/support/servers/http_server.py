@@ -1,0 +1,55 @@
+"""An HTTP server on 127.0.0.1 for the notification tests.
+
+Binds port 0 and writes the port it got to --port-file once it listens. Every request's path and
+query, as received, goes to --log; the reply waits --delay seconds, then comes with --status and
+--body.
+"""
+
+import argparse
+import os
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+args = None
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        if args.log:
+            with open(args.log, "a") as f:
+                f.write(self.path + "\n")
+        time.sleep(args.delay)
+        body = args.body.encode("utf-8")
+        self.send_response(args.status)
+        self.send_header("Content-Type", "text/plain; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *unused):
+        pass
+
+
+def main():
+    global args
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--status", type=int, default=200)
+    parser.add_argument("--body", default="")
+    parser.add_argument("--delay", type=float, default=0.0)
+    parser.add_argument("--log")
+    args = parser.parse_args()
+
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    port_file = args.port_file + ".part"
+    with open(port_file, "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(port_file, args.port_file)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
