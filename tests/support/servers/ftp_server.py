@@ -141,6 +141,7 @@ def main():
     handler.authorizer = authorizer
     handler.dtp_handler = dtp
     handler.quota_base = 0
+    handler.auth_failed_timeout = 0.2  # the tests' stall limit is two seconds
     if args.tls_folder:
         handler.certfile = os.path.join(args.tls_folder, "cert.pem")
         handler.keyfile = os.path.join(args.tls_folder, "key.pem")

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "upload/ClientInformation.h"
+#include "upload/DeliverySet.h"
+#include "upload/PlantServer.h"
+#include "upload/TransferListener.h"
+
+// Step 3: the binding acknowledgement, the transfer of the finished master to the plant and the
+// notice to the plant's web service. With a plant server in the settings the transfer delivers the
+// master's file set; without one this demo build shows its timed transfer stage. Every operation
+// has shown its message when it returns false.
+class MasterUpload : public TransferListener
+{
+public:
+    // The cipher that the master's control files are kept in (lent, the run's own).
+    explicit MasterUpload (const juce::BlowFish& runCipher);
+
+    // The customer confirms that the master is final: true only for "AGREED".
+    static bool acknowledge();
+
+    // Sends the DDP image that the export wrote into folder (its control files enciphered with the
+    // run's cipher) into the remote folder, or runs the timed stage.
+    bool exportFTP (const juce::File& folder, const juce::String& remoteFolder);
+
+    // Sends any set of files that an MD5 file describes, byte for byte, deciphering the named ones.
+    bool deliver (const DeliverySet& set, const juce::String& remoteFolder);
+
+    // Tells the plant's web service which job was uploaded; shows its reply.
+    bool startRemoteActivity (const ClientDetails& client);
+
+    // How long the timed stage takes to fill its bar.
+    static constexpr int timedStageMilliseconds = 10000;
+
+private:
+    bool runTimedStage();
+    bool runInTransferWindow (BackgroundJob& job);
+
+    const juce::BlowFish& cipher;
+    JUCE_DECLARE_NON_COPYABLE (MasterUpload)
+};
