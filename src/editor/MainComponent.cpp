@@ -61,10 +61,11 @@ MainComponent::MainComponent (MainWindow* window)
 
     client = {};
     ftpHost = ftpPort = ftpUser = ftpPassword = ftpDirectory = {};
-    remoteActivityUrl = Branding::remoteActivityUrl;
+    remoteActivityUrl = PlantServer::fromSettings().remoteActivityUrl;
     projectLocked = false;
 
     cipher = DDPCipher::makeRunCipher();
+    upload = std::make_unique<MasterUpload> (*cipher);
 
     setWantsKeyboardFocus (true);
     setSize (921, 610);
@@ -250,13 +251,18 @@ void MainComponent::showBubbleMessage (juce::Component* target, const juce::Stri
 
 bool MainComponent::getFTPproperties()
 {
-    ftpHost = Branding::plantFtpHost;
-    ftpPort = "21";
-    ftpUser = {};
-    ftpPassword = {};
+    const auto server = PlantServer::fromSettings();
+    ftpHost = server.serverName();
+    ftpPort = juce::String (server.port);
+    ftpUser = server.user;
+    ftpPassword = server.password;
     ftpDirectory = client.jobNumber;
     return true;
 }
+
+bool MainComponent::exportFTP (juce::File folder, int) { return upload->exportFTP (folder, ftpDirectory); }
+
+bool MainComponent::startRemoteActivity() { return upload->startRemoteActivity (client); }
 
 //==================================================================================================
 void MainComponent::clearProject() { disc.reset(); }

@@ -7,6 +7,7 @@
 #include "editor/ProjectSteps.h"
 #include "playback/PreviewController.h"
 #include "upload/ClientInformation.h"
+#include "upload/MasterUpload.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -43,6 +44,9 @@ public:
     bool perform (juce::UndoableAction* action, const juce::String& name, bool newTransaction);
     int checkDisc();
     bool getFTPproperties();
+    // Step 3's transfer of the master in folder, then the notice to the plant (the number is unused).
+    bool exportFTP (juce::File folder, int);
+    bool startRemoteActivity();
 
     // DiscView
     void itemsChanged() override;
@@ -137,6 +141,7 @@ private:
     MainCommands commands;
     juce::File exportFolder;
     std::unique_ptr<juce::BlowFish> cipher;
+    std::unique_ptr<MasterUpload> upload;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

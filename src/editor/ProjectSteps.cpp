@@ -3,6 +3,7 @@
 #include "app/StoredSettings.h"
 #include "editor/MainComponent.h"
 #include "upload/ClientInformation.h"
+#include "upload/MasterUpload.h"
 
 namespace
 {
@@ -140,20 +141,27 @@ void ProjectSteps::stepThree()
             juce::translate ("Ignore"), juce::translate ("Cancel")))
         return;
 
-    if (! screen.finishProject())
+    if (! MasterUpload::acknowledge() || ! screen.finishProject())
         return;
 
     if (multiDiscToggle.getToggleState()
         && ! askForSlider ("Multi-disc", "Set the current disc number", { 1.0, 100.0, 1.0, 1.0 }).has_value())
         return;
 
-    uploadMaster();
+    if (! uploadMaster())
+        return;
+
+    setEditingLocked (true);
+    startButton.setEnabled (false);
     afterStep();
 }
 
-// The transfer to the plant runs here once the upload is in place; until then the master stays in
-// the export folder and the project stays open.
-void ProjectSteps::uploadMaster() {}
+// The master goes to the plant, then the plant is told; a failure has been reported and leaves
+// the project open.
+bool ProjectSteps::uploadMaster()
+{
+    return screen.exportFTP (screen.getExportFolder(), 0) && screen.startRemoteActivity();
+}
 
 //==================================================================================================
 void ProjectSteps::setEditingLocked (bool locked)

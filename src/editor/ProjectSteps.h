@@ -40,7 +40,7 @@ public:
 private:
     void createControls (const juce::Font& linkFont);
     void afterStep();
-    void uploadMaster();
+    bool uploadMaster();
     static std::optional<int> askForSlider (const juce::String& title, const juce::String& message, AlertSlider slider);
 
     MainComponent& screen;

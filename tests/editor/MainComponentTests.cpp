@@ -410,8 +410,9 @@ TEST_F (MainScreen, StepThreeWithoutATestCDAsksFirst)
     EXPECT_EQ (warning.buttons, juce::StringArray ({ "Ignore", "Cancel" }));
     EXPECT_EQ (s.getExportFolder(), juce::File());
 
-    // "Ignore" finishes the master; a multi-disc set asks for the disc number.
+    // "Ignore" and "AGREED" finish the master; a multi-disc set asks for the disc number.
     s.getMultiDiscToggle().setToggleState (true, juce::dontSendNotification);
+    ui.answerOkCancel (true);
     ui.answerOkCancel (true);
     ui.answerAlert (0);
     click (s.getUploadButton());

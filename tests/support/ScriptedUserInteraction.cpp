@@ -91,10 +91,12 @@ void ScriptedUserInteraction::answerFiles (juce::Array<juce::File> files)
     fileAnswers.push_back (std::move (files));
 }
 
-void ScriptedUserInteraction::dismissJobWhen (std::function<bool (const juce::String&, double)> predicate)
+void ScriptedUserInteraction::dismissJobWhen (std::function<bool (const juce::String&, double)> predicate,
+                                              const juce::String& jobTitle)
 {
     const std::lock_guard<std::mutex> lock (mutex);
     dismissPredicate = std::move (predicate);
+    dismissJobTitle = jobTitle;
 }
 
 std::vector<ScriptedUserInteraction::Call> ScriptedUserInteraction::getCalls() const
@@ -208,7 +210,8 @@ bool ScriptedUserInteraction::runJob (BackgroundJob& job, const JobWindowOptions
     std::function<bool (const juce::String&, double)> predicate;
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        predicate = std::exchange (dismissPredicate, nullptr);
+        if (dismissJobTitle.isEmpty() || dismissJobTitle == options.title)
+            predicate = std::exchange (dismissPredicate, nullptr);
     }
 
     ScriptedJobThread thread (job, predicate,

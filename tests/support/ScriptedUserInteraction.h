@@ -32,9 +32,10 @@ public:
     void answerAlert (int result);
     void answerFiles (juce::Array<juce::File> files);
 
-    // Dismisses the next job's window as soon as the predicate holds for a status message or
-    // progress value that the job sets.
-    void dismissJobWhen (std::function<bool (const juce::String& status, double progress)> predicate);
+    // Dismisses the next job's window (the next one with that title, when given) as soon as the
+    // predicate holds for a status message or progress value that the job sets.
+    void dismissJobWhen (std::function<bool (const juce::String& status, double progress)> predicate,
+                         const juce::String& jobTitle = {});
 
     std::vector<Call> getCalls() const;
     std::vector<Call> getCalls (const juce::String& kind) const;
@@ -66,6 +67,7 @@ private:
     std::deque<AlertReply> alertAnswers;
     std::deque<juce::Array<juce::File>> fileAnswers;
     std::function<bool (const juce::String&, double)> dismissPredicate;
+    juce::String dismissJobTitle;
     juce::StringArray jobStatuses;
     std::function<void (juce::Component&)> dialogAction;
 

@@ -1,0 +1,113 @@
+#include "support/LocalServer.h"
+#include "support/MainScreenFixture.h"
+#include "support/ScopedSettings.h"
+
+namespace
+{
+// Step 3 on the main screen, with the plant's FTP server and web service on 127.0.0.1.
+class StepThree : public MainScreenFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainScreenFixture::SetUp();
+        ASSERT_TRUE (service.start ("http_server.py",
+                                    { "--body", "Upload registered.", "--log", serviceLog().getFullPathName() }));
+        settings.set ("remoteactivityurl", "http://" + service.address() + "/startremoteactivity.php");
+    }
+
+    void useServer (const juce::String& password = "secret")
+    {
+        ASSERT_TRUE (ftp.isUp());
+        settings.set ("ftphost", "127.0.0.1")
+            .set ("ftpport", ftp.getPort())
+            .set ("ftpuser", "plant")
+            .set ("ftppassword", password)
+            .set ("ftpsecurity", "none");
+    }
+
+    // A loaded master, then step 3 with "Ignore" (no test CD) and "AGREED".
+    void uploadFreshMaster()
+    {
+        auto& s = open();
+        loadFiles (makeFiles ({ 400, 300 }));
+        ui.clear();
+        ui.answerOkCancel (true);
+        ui.answerOkCancel (true);
+        click (s.getUploadButton());
+    }
+
+    void expectOpen()
+    {
+        EXPECT_FALSE (screen->projectLocked);
+        EXPECT_FALSE (screen->getAlbumTitleEditor().isReadOnly());
+        EXPECT_TRUE (screen->getMultiDiscToggle().isEnabled());
+    }
+
+    juce::File serviceLog() const { return service.folder().getChildFile ("requests.log"); }
+
+    ScopedSettings settings;
+    LocalServer service;
+    LocalFTPServer ftp;
+};
+} // namespace
+
+TEST_F (StepThree, TheDeliveredMasterLocksTheProject)
+{
+    useServer();
+    uploadFreshMaster();
+
+    EXPECT_EQ (ui.getSummaries().strings.getLast(), "Ready!: Upload registered.");
+    EXPECT_EQ (ui.getCalls ("question")[1].buttons, (juce::StringArray { "AGREED", "Cancel" }));
+    EXPECT_TRUE (screen->projectLocked);
+    EXPECT_TRUE (screen->getAlbumTitleEditor().isReadOnly());
+    EXPECT_FALSE (screen->getMultiDiscToggle().isEnabled());
+    EXPECT_FALSE (screen->getStartButton().isEnabled());
+    EXPECT_EQ (serviceLog().loadFileAsString().trim(),
+               "/startremoteactivity.php?jobnr=AB12345&server=127.0.0.1&email=someone%40example.com");
+
+    juce::String output;
+    EXPECT_EQ (TestHelpers::runTool ({ "sh", "-c", "cd \"$1\" && md5sum -c MD5-Checksum.md5", "sh",
+                                       ftp.root().getChildFile ("AB12345").getFullPathName() },
+                                     &output),
+               0)
+        << output;
+}
+
+TEST_F (StepThree, AFailedDeliveryLeavesTheProjectOpenAndTellsNoOne)
+{
+    useServer ("wrong");
+    uploadFreshMaster();
+
+    EXPECT_TRUE (ui.getSummaries().strings.getLast().startsWith ("Error!: The plant's server 127.0.0.1:"));
+    EXPECT_FALSE (serviceLog().exists());
+    expectOpen();
+}
+
+TEST_F (StepThree, ARefusedNoticeLeavesTheProjectOpen)
+{
+    LocalServer refusing;
+    ASSERT_TRUE (refusing.start ("http_server.py", { "--status", "500", "--body", "Database down" }));
+    settings.set ("remoteactivityurl", "http://" + refusing.address() + "/startremoteactivity.php");
+    useServer();
+    uploadFreshMaster();
+
+    EXPECT_EQ (
+        ui.getSummaries().strings.getLast(),
+        "Error!: The plant's web service answered with status 500: the upload was not registered.\n\nDatabase down");
+    expectOpen();
+}
+
+TEST_F (StepThree, WithoutAServerTheTimedStageCanBeCancelled)
+{
+    auto& s = open();
+    loadFiles (makeFiles ({ 400, 300 }));
+    ui.answerOkCancel (true);
+    ui.answerOkCancel (true);
+    ui.dismissJobWhen ([] (const juce::String&, double progress) { return progress >= 0.05; }, "Transfer Progress");
+    click (s.getUploadButton());
+
+    EXPECT_EQ (ui.getSummaries().strings.getLast(), "Ready!: User abort.");
+    EXPECT_FALSE (serviceLog().exists());
+    expectOpen();
+}
