@@ -14,6 +14,8 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
+from port_file import announce_port
+
 args = None
 received = 0      # bytes received over all data connections
 faults_done = set()
@@ -149,10 +151,7 @@ def main():
         handler.tls_data_required = True
 
     server = FTPServer(("127.0.0.1", 0), handler)
-    port_file = args.port_file + ".part"
-    with open(port_file, "w") as f:
-        f.write(str(server.address[1]))
-    os.rename(port_file, args.port_file)
+    announce_port(args.port_file, server.address[1])
     server.serve_forever()
 
 

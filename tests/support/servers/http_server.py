@@ -6,9 +6,10 @@ query, as received, goes to --log; the reply waits --delay seconds, then comes w
 """
 
 import argparse
-import os
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from port_file import announce_port
 
 args = None
 
@@ -44,10 +45,7 @@ def main():
 
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    port_file = args.port_file + ".part"
-    with open(port_file, "w") as f:
-        f.write(str(server.server_address[1]))
-    os.rename(port_file, args.port_file)
+    announce_port(args.port_file, server.server_address[1])
     server.serve_forever()
 
 
