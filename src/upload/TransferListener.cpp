@@ -4,6 +4,11 @@
 
 TransferListener::Outcome TransferListener::perform (cURLWrapper& client, JobProgress& jobWindow)
 {
+    // The thread of the last transfer ends right after reporting its end; a start before that
+    // would start nothing.
+    if (! client.waitForThreadToExit (10000))
+        return Outcome::failed;
+
     window = &jobWindow;
     abortTransfer = false;
     transferFailed = false;
@@ -21,8 +26,6 @@ TransferListener::Outcome TransferListener::perform (cURLWrapper& client, JobPro
         if (jobWindow.shouldExit())
             abortTransfer = true;
 
-    // The thread ends right after the end is reported; the client can then be started again.
-    client.waitForThreadToExit (10000);
     window = nullptr;
 
     if (! transferFailed)
