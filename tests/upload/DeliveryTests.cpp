@@ -157,6 +157,13 @@ TEST_F (DeliveryTest, EachFaultEndsInItsMessageAndNothingCountsAsDelivered)
                 "secret",
                 "Error!: The plant's server 127.0.0.1:PORT could not be reached: Failed to connect to 127.0.0.1 port PORT" },
             Fault {
+                "a file shorter on the server",
+                { "--shorten", "DDPMS" },
+                false,
+                "secret",
+                "Error!: The plant's server holds 383 bytes of DDPMS instead of 384. The master has not been delivered.",
+            },
+            Fault {
                 "TLS without the plant's certificate",
                 {},
                 true,

@@ -109,6 +109,11 @@ class QuotaCommands:
         if self.pre_upload():
             return super().ftp_APPE(file)
 
+    def on_file_received(self, file):
+        # A server that loses the last byte of a file it stored.
+        if args.shorten == os.path.basename(file):
+            os.truncate(file, os.path.getsize(file) - 1)
+
 
 def main():
     global args
@@ -123,6 +128,7 @@ def main():
     parser.add_argument("--stall-after", type=int)
     parser.add_argument("--exit-after", type=int)
     parser.add_argument("--throttle", type=int, help="bytes per second the server reads")
+    parser.add_argument("--shorten", help="file name whose last byte the server drops once stored")
     args = parser.parse_args()
     logging.basicConfig(level=logging.WARNING)
 
