@@ -38,6 +38,12 @@ public:
     int bigEndian16 (juce::int64 at) const { return juce::ByteOrder::bigEndianShort (bytes (at)) & 0xffff; }
     int byte (juce::int64 at) const { return *bytes (at); }
 
+    // Whole and well-formed UTF-8 by JUCE's own test, up to the end or a zero byte.
+    bool isUtf8() const
+    {
+        return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data.getData()), (int) data.getSize());
+    }
+
 private:
     const juce::uint8* bytes (juce::int64 at) const { return static_cast<const juce::uint8*> (data.getData()) + at; }
 
@@ -96,7 +102,9 @@ bool wavChunkFits (const Chunk& chunk, const Body& body)
         return countFits (body, 28, 36, 24);
     if (chunk.is ("cue "))
         return countFits (body, 0, 4, 24);
-    if (chunk.is ("iXML") || chunk.is ("axml") || chunk.is ("Trkn"))
+    if (chunk.is ("iXML") || chunk.is ("axml")) // JUCE's XML parser loses its way in anything else
+        return body.isUtf8();
+    if (chunk.is ("Trkn"))
         return ! endsInsideACharacter (body, 0, body.size());
     if (chunk.is ("LIST"))
         return body.size() >= 4 && (! isId (body.littleEndian32 (0), "adtl") || adtlFits (body));

@@ -305,6 +305,13 @@ std::vector<HostileCase> hostileCases()
           false },
         { "WAV whose iXML text ends inside a character", "a.wav",
           [] { return soundWav ({ riffChunk ("iXML", [] (auto& o) { o.write ("<BWFXML>\xe2\x82", 10); }) }); }, false },
+        { "WAV whose axml XML is not UTF-8", "a.wav",
+          []
+          {
+              return soundWav (
+                  { riffChunk ("axml", [] (auto& o) { o.write ("<ebu a=\"\xea\">\xc6\xc6\xbf\xbf\xff</ebu>", 22); }) });
+          },
+          false },
         { "WAV whose label ends inside a character", "a.wav",
           []
           {
