@@ -16,6 +16,8 @@ packages=(
   # test tools and fixtures
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation
   sox flac xorriso genisoimage libburn-dev cdrskin
+  # independent readers of the disc images the test-CD recorder writes
+  cdrdao libcdio-utils
   python3
   # FTP and FTPS server for the upload tests (run with /usr/bin/python3); curl for the upload benchmark
   python3-pyftpdlib python3-openssl curl

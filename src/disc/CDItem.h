@@ -81,6 +81,9 @@ public:
     // the texts need more packs than one block holds, or when the file cannot be written.
     bool exportCDText (juce::String path);
 
+    // The packs exportCDText would write, or an empty block when it would refuse.
+    juce::MemoryBlock encodeCDText() const;
+
     // Reads a pack file into the disc's texts, genre and language; reports every problem through
     // the user interaction. False after an error.
     bool importCDText (juce::String path);

@@ -588,6 +588,21 @@ bool CDItem::exportCDText (juce::String path)
     return writePackFile (juce::File (path), packs);
 }
 
+juce::MemoryBlock CDItem::encodeCDText() const
+{
+    if (items.isEmpty())
+        return {};
+
+    const auto packs = encodePacks (*this);
+    if ((int) packs.size() > maximumCDTextPacks)
+        return {};
+
+    juce::MemoryBlock bytes;
+    for (const auto& pack : packs)
+        bytes.append (pack.data(), pack.size());
+    return bytes;
+}
+
 int CDItem::getCDTextPackCount() const { return items.isEmpty() ? 0 : (int) encodePacks (*this).size(); }
 
 int CDItem::getCDTextExcessCharacters() const

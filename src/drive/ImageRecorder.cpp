@@ -1,0 +1,436 @@
+#include "drive/ImageRecorder.h"
+
+#include "drive/CueSheet.h"
+
+#include <cerrno>
+
+namespace
+{
+constexpr int chunkBlocks = 448; // about 1 MB, whole blocks
+constexpr int chunkBytes = chunkBlocks * DiscUnits::blockBytes;
+constexpr int ringChunks = 4;
+constexpr int speedsInX[] = { 4, 8, 16, 24, 32, 40, 48 };
+
+int toKilobytesPerSecond (int x) { return juce::roundToInt (x * DiscUnits::cdSpeedFactor); }
+
+bool writeTextFile (const juce::File& file, const juce::String& text)
+{
+    juce::FileOutputStream out (file);
+    if (out.failedToOpen() || ! out.setPosition (0) || out.truncate().failed())
+        return false;
+
+    out.writeText (text, false, false, nullptr);
+    out.flush();
+    return out.getStatus().wasOk();
+}
+} // namespace
+
+// Moves bytes from a source to the image at full speed or at the chosen write speed, through a ring
+// of chunks that stands for the drive's buffer, reporting after each chunk.
+class ImageRecorderDrive::Transfer
+{
+public:
+    using Reader = std::function<bool (char*, int)>;
+    using Reporter = std::function<bool (juce::int64, juce::int64)>; // false stops
+
+    Transfer (ImageRecorderDrive& recorder, juce::int64 totalBytes) : drive (recorder), total (totalBytes)
+    {
+        for (auto& chunk : ring)
+            chunk.malloc ((size_t) chunkBytes);
+    }
+
+    // 0 when every byte was written, else the device error.
+    int run (juce::FileOutputStream& out, const Reader& read, const Reporter& report)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        juce::int64 readBytes = 0, written = 0;
+        int first = 0, count = 0;
+        int sizes[ringChunks] = {};
+
+        while (written < total)
+        {
+            for (; count < ringChunks && readBytes < total; ++count)
+            {
+                const auto slot = (first + count) % ringChunks;
+                sizes[slot] = (int) juce::jmin ((juce::int64) chunkBytes, total - readBytes);
+                if (! read (ring[slot].get(), sizes[slot]))
+                    return DeviceError::writeFailed;
+                readBytes += sizes[slot];
+            }
+
+            drive.bufferFill = (int) (readBytes - written);
+
+            if (! out.write (ring[first].get(), (size_t) sizes[first]))
+                return DeviceError::system;
+
+            written += sizes[first];
+            first = (first + 1) % ringChunks;
+            --count;
+            drive.bufferFill = (int) (readBytes - written);
+
+            pace (started, written);
+
+            if (! report (written, total))
+                return DeviceError::aborted;
+        }
+
+        out.flush();
+        return out.getStatus().wasOk() ? DeviceError::none : DeviceError::system;
+    }
+
+private:
+    void pace (double started, juce::int64 written)
+    {
+        const auto elapsedMs = juce::jmax (1.0, juce::Time::getMillisecondCounterHiRes() - started);
+        const auto bytesPerMs = drive.writeSpeed; // KB/s is bytes per millisecond
+
+        if (drive.paced && bytesPerMs > 0)
+        {
+            const auto dueMs = (double) written / bytesPerMs;
+            if (dueMs > elapsedMs)
+                juce::Thread::sleep ((int) (dueMs - elapsedMs));
+        }
+
+        const auto nowMs = juce::jmax (1.0, juce::Time::getMillisecondCounterHiRes() - started);
+        drive.currentSpeed = (int) ((double) written / nowMs);
+    }
+
+    ImageRecorderDrive& drive;
+    const juce::int64 total;
+    juce::HeapBlock<char> ring[ringChunks];
+};
+
+//==================================================================================================
+ImageRecorderDrive::ImageRecorderDrive (juce::File recorderFolder, bool pacedWriting)
+    : folder (std::move (recorderFolder)), paced (pacedWriting), writeSpeed (getMaxWriteSpeed())
+{
+}
+
+juce::File ImageRecorderDrive::getImageFile (const juce::String& extension) const
+{
+    return folder.getChildFile (juce::String (imageName) + extension);
+}
+
+juce::String ImageRecorderDrive::getDescription() { return "Disc Image Recorder (" + folder.getFullPathName() + ")"; }
+
+ImageRecorderDrive::DiscState ImageRecorderDrive::readState() const
+{
+    DiscState state;
+    const auto cue = getImageFile (".cue");
+    if (trayOpen || ! cue.existsAsFile())
+        return state;
+
+    state.written = true;
+    state.audioEnd = (int) (getImageFile (".bin").getSize() / DiscUnits::blockBytes) - DiscUnits::leadInPregapBlocks;
+
+    juce::StringArray lines;
+    lines.addLines (cue.loadFileAsString());
+    for (const auto& line : lines)
+    {
+        if (line.startsWith (CueSheet::nextSessionNote))
+            state.nextSession = line.fromFirstOccurrenceOf (CueSheet::nextSessionNote, false, false).getIntValue();
+        else if (line.startsWith (CueSheet::dataSessionNote))
+            state.hasDataSession = true;
+    }
+
+    if (state.hasDataSession)
+        state.nextSession = -1;
+
+    return state;
+}
+
+bool ImageRecorderDrive::isBlank() { return hasDisc() && ! readState().written; }
+
+int ImageRecorderDrive::getFreeBlocks()
+{
+    if (! hasDisc())
+        return 0;
+
+    const auto state = readState();
+    if (! state.written)
+        return DiscUnits::blankDiscBlocks;
+
+    return state.nextSession < 0 ? 0 : juce::jmax (0, DiscUnits::blankDiscBlocks - state.nextSession);
+}
+
+int ImageRecorderDrive::getNextWritableAddress()
+{
+    if (! hasDisc())
+        return -1;
+
+    const auto state = readState();
+    return state.written ? state.nextSession : 0;
+}
+
+int ImageRecorderDrive::getMaxWriteSpeed() { return toKilobytesPerSecond (speedsInX[std::size (speedsInX) - 1]); }
+
+juce::Array<int> ImageRecorderDrive::getWriteSpeeds()
+{
+    juce::Array<int> speeds;
+    for (auto x : speedsInX)
+        speeds.add (toKilobytesPerSecond (x));
+    return speeds;
+}
+
+bool ImageRecorderDrive::setWriteSpeed (int kilobytesPerSecond)
+{
+    if (kilobytesPerSecond <= 0)
+        return fail (DeviceError::notSupported);
+
+    writeSpeed = juce::jmin (kilobytesPerSecond, getMaxWriteSpeed());
+    return true;
+}
+
+bool ImageRecorderDrive::setReadSpeed (int kilobytesPerSecond) { return kilobytesPerSecond > 0; }
+
+bool ImageRecorderDrive::eject (bool open)
+{
+    clearError();
+
+    if (open && ! trayOpen && readState().written && ! takeDiscOut())
+        return false;
+
+    trayOpen = open;
+    return true;
+}
+
+bool ImageRecorderDrive::takeDiscOut()
+{
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H-%M-%S");
+    auto shelf = folder.getChildFile (juce::String (imageName) + " " + stamp);
+    for (int n = 2; shelf.exists(); ++n)
+        shelf = folder.getChildFile (juce::String (imageName) + " " + stamp + " (" + juce::String (n) + ")");
+
+    if (! shelf.createDirectory())
+        return fail (DeviceError::system, errno);
+
+    for (const auto* extension : { ".bin", ".cdt", ".iso", ".cue" })
+    {
+        const auto file = getImageFile (extension);
+        if (file.existsAsFile() && ! file.moveFileTo (shelf.getChildFile (file.getFileName())))
+            return fail (DeviceError::system, errno);
+    }
+
+    return true;
+}
+
+//==================================================================================================
+bool ImageRecorderDrive::readSessionInformation (SessionInformation& information)
+{
+    clearError();
+    const auto state = readState();
+    if (! state.written)
+        return fail (DeviceError::noDisc);
+
+    information.firstSession = 1;
+    information.lastSession = state.hasDataSession ? 2 : 1;
+    return true;
+}
+
+std::optional<CDSession> ImageRecorderDrive::readSessionLayout (int)
+{
+    fail (DeviceError::notSupported);
+    return std::nullopt;
+}
+
+std::unique_ptr<ICDText> ImageRecorderDrive::readCDText()
+{
+    fail (DeviceError::notSupported);
+    return nullptr;
+}
+
+bool ImageRecorderDrive::readRaw (int address, int blockCount, void* destination)
+{
+    clearError();
+    const auto state = readState();
+    if (! state.written)
+        return fail (DeviceError::noDisc);
+
+    if (address < -DiscUnits::leadInPregapBlocks || blockCount < 0 || address + blockCount > state.audioEnd)
+        return fail (DeviceError::addressOutOfRange);
+
+    if (callback != nullptr && ! callback->OnContinueReading())
+        return fail (DeviceError::aborted);
+
+    juce::FileInputStream in (getImageFile (".bin"));
+    const auto bytes = blockCount * DiscUnits::blockBytes;
+    if (! in.openedOk()
+        || ! in.setPosition ((juce::int64) (address + DiscUnits::leadInPregapBlocks) * DiscUnits::blockBytes)
+        || in.read (destination, bytes) != bytes)
+        return fail (DeviceError::readFailed);
+
+    if (callback != nullptr)
+        callback->OnRead (address, address + blockCount - 1, address + blockCount - 1, (unsigned) blockCount);
+
+    return true;
+}
+
+//==================================================================================================
+bool ImageRecorderDrive::removeImageFiles (int code, int systemErrorNumber)
+{
+    for (const auto* extension : { ".cue", ".bin", ".cdt" })
+        getImageFile (extension).deleteFile();
+
+    currentSpeed = 0;
+    bufferFill = 0;
+    return fail (code, systemErrorNumber);
+}
+
+bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& recording, IAudioCDCallback* progress)
+{
+    clearError();
+
+    if (! hasDisc())
+        return fail (DeviceError::noDisc);
+    if (! isBlank())
+        return fail (DeviceError::notBlank);
+
+    const auto blocks = recording.audio->getTotalBlocks();
+    if (blocks + DiscUnits::leadInPregapBlocks > DiscUnits::blankDiscBlocks)
+        return fail (DeviceError::notEnoughSpace);
+
+    if (progress != nullptr)
+        progress->OnStatus (audioCDWriting);
+
+    {
+        juce::FileOutputStream bin (getImageFile (".bin"), 0);
+        if (bin.failedToOpen() || ! bin.setPosition (0) || bin.truncate().failed())
+            return removeImageFiles (DeviceError::system, errno);
+
+        // Track 1's first pregap is silence the recorder writes itself.
+        const juce::MemoryBlock silence ((size_t) DiscUnits::leadInPregapBlocks * DiscUnits::blockBytes, true);
+        if (! bin.write (silence.getData(), silence.getSize()))
+            return removeImageFiles (DeviceError::system, errno);
+
+        Transfer transfer (*this, (juce::int64) blocks * DiscUnits::blockBytes);
+        const auto result = transfer.run (
+            bin,
+            [&] (char* data, int size) { return recording.audio->readBlocks (data, size / DiscUnits::blockBytes); },
+            [&] (juce::int64 done, juce::int64 total)
+            {
+                if (progress == nullptr)
+                    return true;
+                progress->OnProgress ((unsigned) (done / DiscUnits::blockBytes),
+                                      (unsigned) (total / DiscUnits::blockBytes));
+                return progress->OnContinueBurn();
+            });
+
+        if (result != DeviceError::none)
+            return removeImageFiles (result, result == DeviceError::system ? errno : 0);
+    }
+
+    if (progress != nullptr)
+        progress->OnStatus (audioCDWritingLeadOut);
+
+    const auto hasText = ! recording.cdTextPacks.isEmpty();
+    if (hasText
+        && ! getImageFile (".cdt").replaceWithData (recording.cdTextPacks.getData(), recording.cdTextPacks.getSize()))
+        return removeImageFiles (DeviceError::system, errno);
+
+    auto sheet = CueSheet::write (recording.session, getImageFile (".bin").getFileName(),
+                                  hasText ? getImageFile (".cdt").getFileName() : juce::String());
+    if (! recording.closeDisc)
+        sheet << CueSheet::nextSessionLine (blocks + DiscUnits::sessionGapBlocks);
+
+    // The sheet comes last: only a complete image makes the disc a written one.
+    if (! writeTextFile (getImageFile (".cue"), sheet))
+        return removeImageFiles (DeviceError::system, errno);
+
+    currentSpeed = 0;
+    bufferFill = 0;
+    return true;
+}
+
+bool ImageRecorderDrive::recordDataSession (const juce::File& image, int startAddress, IDataDiscCallback14* progress)
+{
+    clearError();
+
+    const auto state = readState();
+    if (! state.written || state.nextSession < 0)
+        return fail (state.written ? DeviceError::notWritable : DeviceError::noDisc);
+    if (startAddress != state.nextSession)
+        return fail (DeviceError::badLayout);
+
+    const auto size = image.getSize();
+    if (size <= 0 || size % DiscUnits::dataSectorBytes != 0)
+        return fail (DeviceError::badLayout);
+    if (startAddress + size / DiscUnits::dataSectorBytes > DiscUnits::blankDiscBlocks)
+        return fail (DeviceError::notEnoughSpace);
+
+    juce::FileInputStream in (image);
+    if (! in.openedOk())
+        return fail (DeviceError::system, errno);
+
+    if (progress != nullptr)
+        progress->OnStatus (dataDiscWritingLeadIn);
+
+    const auto iso = getImageFile (".iso");
+    int result = DeviceError::none;
+    {
+        juce::FileOutputStream out (iso, 0);
+        if (out.failedToOpen() || ! out.setPosition (0) || out.truncate().failed())
+            return fail (DeviceError::system, errno);
+
+        if (progress != nullptr)
+            progress->OnStatus (dataDiscWriting);
+
+        Transfer transfer (*this, size);
+        result = transfer.run (
+            out, [&] (char* data, int count) { return in.read (data, count) == count; },
+            [&] (juce::int64 done, juce::int64 total)
+            {
+                if (progress == nullptr)
+                    return true;
+                progress->OnProgress ((unsigned long long) done, (unsigned long long) total);
+                return progress->OnContinueBurn();
+            });
+    }
+
+    currentSpeed = 0;
+    bufferFill = 0;
+
+    if (result == DeviceError::none)
+    {
+        if (progress != nullptr)
+            progress->OnStatus (dataDiscWritingLeadOut);
+
+        auto sheet = getImageFile (".cue").loadFileAsString();
+        sheet << CueSheet::dataSessionLine (iso.getFileName(), startAddress);
+        if (writeTextFile (getImageFile (".cue"), sheet))
+            return true;
+
+        result = DeviceError::system;
+    }
+
+    const auto systemErrorNumber = result == DeviceError::system ? errno : 0;
+    iso.deleteFile();
+    return fail (result, systemErrorNumber);
+}
+
+//==================================================================================================
+ImageRecorderBackend::ImageRecorderBackend (juce::File recorderFolder, bool pacedWriting)
+    : folder (std::move (recorderFolder)), paced (pacedWriting)
+{
+}
+
+juce::File ImageRecorderBackend::getDefaultFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Tavlo Disc Images");
+}
+
+std::unique_ptr<ImageRecorderBackend> ImageRecorderBackend::fromSettings (juce::PropertiesFile& settings)
+{
+    if (! settings.getBoolValue ("imagerecorder", true))
+        return nullptr;
+
+    const auto path = settings.getValue ("imagerecorderfolder");
+    const auto folder = juce::File::isAbsolutePath (path) ? juce::File (path) : getDefaultFolder();
+    return std::make_unique<ImageRecorderBackend> (folder, settings.getBoolValue ("imagerecorderpaced", false));
+}
+
+bool ImageRecorderBackend::initialize() { return folder.createDirectory().wasOk(); }
+
+std::unique_ptr<IDevice> ImageRecorderBackend::openDevice (int index, bool)
+{
+    return index == 0 ? std::make_unique<ImageRecorderDrive> (folder, paced) : nullptr;
+}
