@@ -60,7 +60,7 @@ public:
 
             drive.bufferFill = (int) (readBytes - written);
 
-            if (! out.write (ring[first].get(), (size_t) sizes[first]))
+            if (! writeChunk (out, ring[first].get(), sizes[first]))
                 return DeviceError::system;
 
             written += sizes[first];
@@ -75,10 +75,36 @@ public:
         }
 
         out.flush();
-        return out.getStatus().wasOk() ? DeviceError::none : DeviceError::system;
+        return out.getStatus().wasOk() ? DeviceError::none : systemFailure();
     }
 
+    // The system's reason for the last failed write, taken before anything else can change it.
+    int systemError = 0;
+
 private:
+    int systemFailure()
+    {
+        systemError = errno;
+        return DeviceError::system;
+    }
+
+    // A short write (a disk filling up) gives no reason; writing the rest again makes the system
+    // tell it.
+    bool writeChunk (juce::FileOutputStream& out, const char* data, int size)
+    {
+        const auto before = out.getPosition();
+        if (out.write (data, (size_t) size))
+            return true;
+
+        const auto done = (int) (out.getPosition() - before);
+        errno = 0;
+        if (out.getStatus().wasOk() && done > 0 && done < size && out.write (data + done, (size_t) (size - done)))
+            return true;
+
+        systemFailure();
+        return false;
+    }
+
     void pace (double started, juce::int64 written)
     {
         const auto elapsedMs = juce::jmax (1.0, juce::Time::getMillisecondCounterHiRes() - started);
@@ -316,7 +342,7 @@ bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& record
             });
 
         if (result != DeviceError::none)
-            return removeImageFiles (result, result == DeviceError::system ? errno : 0);
+            return removeImageFiles (result, transfer.systemError);
     }
 
     if (progress != nullptr)
@@ -366,6 +392,7 @@ bool ImageRecorderDrive::recordDataSession (const juce::File& image, int startAd
 
     const auto iso = getImageFile (".iso");
     int result = DeviceError::none;
+    int systemErrorNumber = 0;
     {
         juce::FileOutputStream out (iso, 0);
         if (out.failedToOpen() || ! out.setPosition (0) || out.truncate().failed())
@@ -384,6 +411,7 @@ bool ImageRecorderDrive::recordDataSession (const juce::File& image, int startAd
                 progress->OnProgress ((unsigned long long) done, (unsigned long long) total);
                 return progress->OnContinueBurn();
             });
+        systemErrorNumber = transfer.systemError;
     }
 
     currentSpeed = 0;
@@ -400,9 +428,9 @@ bool ImageRecorderDrive::recordDataSession (const juce::File& image, int startAd
             return true;
 
         result = DeviceError::system;
+        systemErrorNumber = errno;
     }
 
-    const auto systemErrorNumber = result == DeviceError::system ? errno : 0;
     iso.deleteFile();
     return fail (result, systemErrorNumber);
 }

@@ -4,6 +4,9 @@
 //   tavlo_libburn_packfile write SHEET TRACKS OUT   encodes a Sony v07t input sheet for a disc of
 //                                                  TRACKS tracks and writes the packs to OUT
 //   tavlo_libburn_packfile sheet PACKFILE           decodes a pack file and prints it as a v07t sheet
+//   tavlo_libburn_packfile cue CUEFILE              reads a cue sheet as burning programs do (from the
+//                                                  sheet's folder) and prints each track's blocks and
+//                                                  the number of CD-Text packs
 
 #include <libburn.h>
 
@@ -74,6 +77,28 @@ int printSheet (const char* packPath)
     std::free (sheet);
     return 0;
 }
+int printCueSession (const char* cuePath)
+{
+    auto* session = burn_session_create();
+    std::string path (cuePath);
+    unsigned char* packs = nullptr;
+    int numPacks = 0;
+    int result = 1;
+
+    if (burn_session_by_cue_file (session, path.data(), 0, nullptr, &packs, &numPacks, 0) > 0)
+    {
+        int count = 0;
+        auto** tracks = burn_session_get_tracks (session, &count);
+        for (int i = 0; i < count; ++i)
+            std::printf ("track %d blocks %d\n", i + 1, burn_track_get_sectors (tracks[i]));
+        std::printf ("packs %d\n", numPacks);
+        result = 0;
+    }
+
+    std::free (packs);
+    burn_session_free (session);
+    return result;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -89,8 +114,10 @@ int main (int argc, char** argv)
         result = writePackFile (argv[2], std::atoi (argv[3]), argv[4]);
     else if (argc == 3 && std::strcmp (argv[1], "sheet") == 0)
         result = printSheet (argv[2]);
+    else if (argc == 3 && std::strcmp (argv[1], "cue") == 0)
+        result = printCueSession (argv[2]);
     else
-        std::fprintf (stderr, "usage: %s write SHEET TRACKS OUT | sheet PACKFILE\n", argv[0]);
+        std::fprintf (stderr, "usage: %s write SHEET TRACKS OUT | sheet PACKFILE | cue CUEFILE\n", argv[0]);
 
     burn_finish();
     return result;
