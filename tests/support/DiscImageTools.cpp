@@ -1,6 +1,6 @@
 #include "support/DiscImageTools.h"
 
-#include "disc/AudioFileCheck.h"
+#include "disc/AudioChunks.h"
 
 namespace DiscImageTools
 {
@@ -79,7 +79,7 @@ juce::MemoryBlock bytesOf (const juce::File& file)
 juce::MemoryBlock wavSamples (const juce::File& wav)
 {
     juce::FileInputStream in (wav);
-    const auto chunk = AudioFileCheck::findWavDataChunk (in);
+    const auto chunk = AudioChunks::findWavDataChunk (in);
     juce::MemoryBlock samples;
     if (chunk && in.setPosition (chunk->start))
         in.readIntoMemoryBlock (samples, (ssize_t) chunk->size);
