@@ -21,6 +21,8 @@ packages=(
   python3
   # FTP and FTPS server for the upload tests (run with /usr/bin/python3); curl for the upload benchmark
   python3-pyftpdlib python3-openssl curl
+  # reading audio CDs from real drives and disc images
+  libcdio-dev libcdio-paranoia-dev
 )
 
 want=()

@@ -87,6 +87,7 @@ public:
     // Reads a pack file into the disc's texts, genre and language; reports every problem through
     // the user interaction. False after an error.
     bool importCDText (juce::String path);
+    bool importCDText (juce::InputStream& packs); // the packs as a pack file holds them
 
     // The packs a pack file of the disc would hold, the three size-information packs included.
     int getCDTextPackCount() const;

@@ -629,7 +629,12 @@ bool CDItem::importCDText (juce::String path)
     }
 
     juce::BufferedInputStream stream (fileStream, 32768);
+    return importCDText (stream);
+}
 
+bool CDItem::importCDText (juce::InputStream& stream)
+{
+    auto& ui = UserInteraction::current();
     std::uint8_t firstByte = 0;
     if (stream.read (&firstByte, 1) != 1 || firstByte != PackType::title)
     {

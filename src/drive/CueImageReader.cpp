@@ -1,0 +1,250 @@
+#include "drive/CueImageReader.h"
+
+#include "drive/CDTextPacks.h"
+
+namespace
+{
+constexpr int englishLanguage = 0x09;
+constexpr int leadPregapBlocks = 150;
+
+bool hasTexts (const TrackTexts& t)
+{
+    return t.title.isNotEmpty() || t.performer.isNotEmpty() || t.songwriter.isNotEmpty() || t.composer.isNotEmpty()
+           || t.arranger.isNotEmpty() || t.message.isNotEmpty();
+}
+} // namespace
+
+CueImageReader::CueImageReader (juce::File cueFileToRead) : cueFile (std::move (cueFileToRead)) {}
+
+CueImageReader::~CueImageReader() = default;
+
+bool CueImageReader::load()
+{
+    streams.clear();
+    sheet.reset();
+
+    juce::String error;
+    auto parsed = ParsedCueSheet::parse (cueFile, error);
+    if (! parsed)
+        return fail (error);
+
+    fileBlocks.clear();
+    for (const auto& file : parsed->files)
+    {
+        if (! file.existsAsFile())
+            return fail ("The file " + file.getFileName() + " that the CUE sheet " + cueFile.getFileName()
+                         + " names is missing.");
+        fileBlocks.push_back ((int) ((file.getSize() + blockBytes - 1) / blockBytes));
+    }
+
+    sheet = std::move (parsed);
+    streams.resize ((size_t) sheet->files.size());
+    mapTracks();
+    return true;
+}
+
+//==================================================================================================
+void CueImageReader::mapTracks()
+{
+    extents.clear();
+    layout.clear();
+    mapAddress = 0;
+    mapFile = -1;
+    mapBlock = 0;
+
+    const auto& tracks = sheet->tracks;
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        const auto& track = tracks[i];
+        advanceTo (track.indexes.begin()->second);
+        if (i > 0)
+            addSilence (tracks[i - 1].postgapFrames);
+
+        TrackReading reading;
+        reading.pregapStart = -1;
+        reading.isrc = track.isrc;
+
+        for (const auto& [number, position] : track.indexes)
+        {
+            const int address = advanceTo (position);
+            if (number == 0)
+            {
+                reading.pregapStart = address;
+            }
+            else if (number == 1)
+            {
+                if (reading.pregapStart < 0)
+                    reading.pregapStart = address;
+                addSilence (track.pregapFrames);
+                reading.start = mapAddress;
+            }
+            else
+            {
+                reading.indexOffsets.push_back (address - reading.start);
+            }
+        }
+        layout.push_back (reading);
+    }
+
+    advanceTo ({ (int) fileBlocks.size() - 1, fileBlocks.back() });
+    addSilence (tracks.back().postgapFrames);
+
+    for (size_t i = 0; i < layout.size(); ++i)
+        layout[i].end = (i + 1 < layout.size() ? layout[i + 1].pregapStart : mapAddress) - 1;
+
+    shiftByLeadPregap();
+}
+
+// A burner writes the first 150 blocks of track 1's pregap, when the sheet gives it one, before
+// address 0 (where the disc's time starts at 00:00:00); a sheet without one starts at address 0.
+void CueImageReader::shiftByLeadPregap()
+{
+    const int lead = juce::jmin (leadPregapBlocks, layout.front().start - layout.front().pregapStart);
+    for (auto& extent : extents)
+        extent.address -= lead;
+    for (auto& track : layout)
+    {
+        track.pregapStart -= lead;
+        track.start -= lead;
+        track.end -= lead;
+    }
+    mapStart = -lead;
+    mapAddress -= lead;
+}
+
+int CueImageReader::advanceTo (CuePosition position)
+{
+    while (mapFile < position.file)
+    {
+        if (mapFile >= 0)
+            addFileBlocks (mapFile, mapBlock, fileBlocks[(size_t) mapFile]);
+        ++mapFile;
+        mapBlock = 0;
+    }
+
+    // A sheet that points beyond the end of its file claims blocks that the reading will miss.
+    addFileBlocks (mapFile, mapBlock, position.frame);
+    mapBlock = juce::jmax (mapBlock, position.frame);
+    return mapAddress;
+}
+
+void CueImageReader::addFileBlocks (int file, int from, int to)
+{
+    if (to <= from)
+        return;
+    extents.push_back ({ mapAddress, to - from, file, from });
+    mapAddress += to - from;
+}
+
+void CueImageReader::addSilence (int blocks)
+{
+    if (blocks <= 0)
+        return;
+    extents.push_back ({ mapAddress, blocks, -1, 0 });
+    mapAddress += blocks;
+}
+
+//==================================================================================================
+std::optional<int> CueImageReader::readSessionCount()
+{
+    if (! load())
+        return std::nullopt;
+    return sheet->getSessionCount();
+}
+
+std::optional<SessionReading> CueImageReader::readSession (int session)
+{
+    if (! sheet && ! load())
+        return std::nullopt;
+
+    SessionReading reading;
+    reading.mcn = sheet->catalog;
+    for (size_t i = 0; i < sheet->tracks.size(); ++i)
+    {
+        if (sheet->tracks[i].session != session)
+            continue;
+        reading.dataSession = reading.dataSession || ! sheet->tracks[i].audio;
+        reading.tracks.push_back (layout[i]);
+    }
+
+    if (reading.tracks.empty())
+    {
+        fail ("The CUE sheet " + cueFile.getFileName() + " has no session " + juce::String (session) + ".");
+        return std::nullopt;
+    }
+    return reading;
+}
+
+//==================================================================================================
+bool CueImageReader::readAudio (int address, int blocks, std::uint8_t* destination)
+{
+    if (! sheet && ! load())
+        return false;
+
+    while (blocks > 0)
+    {
+        auto next = std::upper_bound (extents.begin(), extents.end(), address,
+                                      [] (int a, const Extent& e) { return a < e.address; });
+        if (next == extents.begin() || address < mapStart || address >= mapAddress)
+            return fail ("Block " + juce::String (address) + " lies beyond the end of the disc image "
+                         + cueFile.getFileName() + ".");
+
+        const auto& extent = *(next - 1);
+        const int count = juce::jmin (blocks, extent.address + extent.blocks - address);
+        if (! readExtent (extent, address, count, destination))
+            return false;
+
+        address += count;
+        blocks -= count;
+        destination += (size_t) count * blockBytes;
+    }
+    return true;
+}
+
+bool CueImageReader::readExtent (const Extent& extent, int address, int blocks, std::uint8_t* destination)
+{
+    const auto bytes = (size_t) blocks * blockBytes;
+    if (extent.file < 0)
+    {
+        std::fill (destination, destination + bytes, std::uint8_t (0));
+        return true;
+    }
+
+    const auto& file = sheet->files.getReference (extent.file);
+    auto& stream = streams[(size_t) extent.file];
+    if (stream == nullptr)
+        stream = std::make_unique<juce::FileInputStream> (file);
+
+    const auto position = (juce::int64) (extent.fileBlock + address - extent.address) * blockBytes;
+    if (stream->failedToOpen() || ! stream->setPosition (position)
+        || stream->read (destination, (int) bytes) != (int) bytes)
+        return fail ("The disc image " + file.getFileName() + " ends before the end of the disc that its CUE sheet "
+                     + cueFile.getFileName() + " describes.");
+    return true;
+}
+
+//==================================================================================================
+std::optional<CDTextReading> CueImageReader::readCDText()
+{
+    if (! sheet && ! load())
+        return std::nullopt;
+
+    if (sheet->cdTextFile != juce::File())
+        return readCDTextPackFile (sheet->cdTextFile);
+
+    CDTextReading reading;
+    reading.languageCode = englishLanguage;
+    reading.tracks.push_back (sheet->texts);
+    bool any = hasTexts (sheet->texts);
+
+    for (const auto& track : sheet->tracks)
+    {
+        reading.tracks.resize (juce::jmax (reading.tracks.size(), (size_t) track.number + 1));
+        reading.tracks[(size_t) track.number] = track.texts;
+        any = any || hasTexts (track.texts);
+    }
+
+    if (! any)
+        return std::nullopt;
+    return reading;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "drive/DiscReader.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// Where an index point lies: a frame of one of the sheet's files.
+struct CuePosition
+{
+    int file = 0; // index into ParsedCueSheet::files
+    int frame = 0;
+};
+
+struct CueTrack
+{
+    int number = 0;
+    int session = 1;
+    bool audio = true;
+    std::map<int, CuePosition> indexes; // by index number
+    int pregapFrames = 0, postgapFrames = 0; // silence that is not in the file
+    juce::String isrc;
+    TrackTexts texts;
+};
+
+// A CUE sheet as burning and ripping programs write it: the FILE lines with their tracks, every
+// INDEX point, PREGAP and POSTGAP silence, ISRC, CATALOG, the inline CD-Text of the disc and the
+// tracks, CDTEXTFILE and the session marks (REM SESSION nn, or REM DATA SESSION for a data session
+// whose image lies beside the sheet). Text is read as UTF-8 when it is valid UTF-8 and as
+// ISO 8859-1 otherwise, as the programs that write sheets differ.
+struct ParsedCueSheet
+{
+    juce::Array<juce::File> files; // BINARY files, resolved against the sheet's folder
+    std::vector<CueTrack> tracks;
+    juce::String catalog;
+    TrackTexts texts;
+    juce::File cdTextFile; // CDTEXTFILE, when the sheet names one
+    bool dataSessionFollows = false; // "REM DATA SESSION": an ISO image beside, burned after the audio
+
+    int getSessionCount() const;
+
+    // Parses the sheet; nothing and an explanation for the user when it cannot be used as a disc.
+    static std::optional<ParsedCueSheet> parse (const juce::File& cueFile, juce::String& error);
+};

@@ -1,0 +1,299 @@
+#include "drive/CueImageReader.h"
+#include "drive/LibcdioDrive.h"
+
+#include "support/CueImages.h"
+#include "support/DiscFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using CueImages::time;
+
+struct ExpectedTrack
+{
+    int pregapStart, start, end;
+    juce::String isrc;
+    std::vector<int> indexOffsets;
+};
+
+struct ReaderCase
+{
+    const char* name;
+    juce::String sheet;
+    int blocks;
+    juce::String mcn;
+    std::vector<ExpectedTrack> tracks;
+    bool libcdioAgrees = true; // libcdio reads the sheet the same way, index points 2+ aside...
+    int libcdioShift = 0; // ...but counts addresses from the start of the file
+};
+
+std::vector<ReaderCase> readerCases()
+{
+    return {
+        { "standard",
+          "CATALOG 4006381333931\nFILE \"@BIN@\" BINARY\n"
+          "  TRACK 01 AUDIO\n    ISRC DEAAA0000001\n    INDEX 01 00:00:00\n"
+          "  TRACK 02 AUDIO\n    ISRC DEAAA0000002\n    INDEX 01 "
+              + time (1000)
+              + "\n"
+                "  TRACK 03 AUDIO\n    INDEX 01 "
+              + time (2500) + "\n",
+          4000,
+          "4006381333931",
+          { { 0, 0, 999, "DEAAA0000001", {} },
+            { 1000, 1000, 2499, "DEAAA0000002", {} },
+            { 2500, 2500, 3999, "", {} } } },
+        { "hidden track-1 pregap (its first 150 blocks before address 0) and a track-2 pregap",
+          "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 " + time (3000)
+              + "\n"
+                "  TRACK 02 AUDIO\n    INDEX 00 "
+              + time (5000) + "\n    INDEX 01 " + time (5150) + "\n",
+          6000,
+          "",
+          { { -150, 2850, 4849, "", {} }, { 4850, 5000, 5849, "", {} } },
+          true,
+          150 },
+        { "index points 2 and 3, all-zero codes",
+          "CATALOG 0000000000000\nFILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    ISRC 000000000000\n"
+          "    INDEX 01 00:00:00\n    INDEX 02 "
+              + time (2000) + "\n    INDEX 03 " + time (5000) + "\n",
+          10000,
+          "0000000000000",
+          { { 0, 0, 9999, "000000000000", { 2000, 5000 } } } },
+        { "silence of PREGAP and POSTGAP that is not in the file",
+          "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n    POSTGAP 00:01:00\n"
+          "  TRACK 02 AUDIO\n    PREGAP 00:02:00\n    INDEX 01 "
+              + time (1000) + "\n    INDEX 02 " + time (1100) + "\n",
+          2000,
+          "",
+          { { 0, 0, 1074, "", {} }, { 1075, 1225, 2224, "", { 100 } } },
+          false },
+    };
+}
+
+void expectLayout (const SessionReading& session, const ReaderCase& c, bool withIndexPoints, int shift = 0)
+{
+    EXPECT_FALSE (session.dataSession);
+    EXPECT_EQ (session.mcn, c.mcn);
+    ASSERT_EQ (session.tracks.size(), c.tracks.size());
+    for (size_t i = 0; i < c.tracks.size(); ++i)
+    {
+        SCOPED_TRACE ("track " + std::to_string (i + 1));
+        const auto& track = session.tracks[i];
+        EXPECT_EQ (track.pregapStart, c.tracks[i].pregapStart + shift);
+        EXPECT_EQ (track.start, c.tracks[i].start + shift);
+        EXPECT_EQ (track.end, c.tracks[i].end + shift);
+        EXPECT_EQ (track.isrc, c.tracks[i].isrc);
+        if (withIndexPoints)
+        {
+            EXPECT_EQ (track.indexOffsets, c.tracks[i].indexOffsets);
+        }
+    }
+}
+
+TEST (DiscReaders, TheImageReaderGivesTheSheetsLayoutAndLibcdioAgrees)
+{
+    TestHelpers::TempFolder folder;
+    for (const auto& c : readerCases())
+    {
+        SCOPED_TRACE (c.name);
+        const auto cue = CueImages::write (folder.get(), "disc", c.sheet, c.blocks);
+
+        CueImageReader reader (cue);
+        ASSERT_EQ (reader.readSessionCount(), std::optional<int> (1)) << reader.getErrorText();
+        const auto session = reader.readSession (1);
+        ASSERT_TRUE (session.has_value());
+        expectLayout (*session, c, true);
+
+        // The reader of real drives, on the same image (libcdio ignores PREGAP and POSTGAP).
+        if (! c.libcdioAgrees)
+            continue;
+        LibcdioDrive drive (cue.getFullPathName());
+        ASSERT_EQ (drive.readSessionCount(), std::optional<int> (1)) << drive.getErrorText();
+        const auto fromLibcdio = drive.readSession (1);
+        ASSERT_TRUE (fromLibcdio.has_value());
+        expectLayout (*fromLibcdio, c, false, c.libcdioShift);
+    }
+}
+
+//==================================================================================================
+TEST (CueImageReader, ReadsTheAudioExactlyAndSilenceWhereTheSheetAddsIt)
+{
+    TestHelpers::TempFolder folder;
+    CueImageReader reader (CueImages::write (folder.get(), "disc", readerCases()[3].sheet, 2000, 7));
+    ASSERT_TRUE (reader.readSessionCount().has_value());
+
+    // Blocks 0..999 of the BIN, 75 silent, 150 silent, then BIN blocks 1000..1999.
+    std::vector<std::uint8_t> disc ((size_t) 2225 * CueImages::blockBytes);
+    for (int address = 0; address < 2225; address += 26)
+        ASSERT_TRUE (reader.readAudio (address, juce::jmin (26, 2225 - address),
+                                       disc.data() + (size_t) address * CueImages::blockBytes));
+
+    const auto first = CueImages::patternBlocks (7, 0, 1000);
+    const auto second = CueImages::patternBlocks (7, 1000, 1000);
+    const auto* bytes = disc.data();
+    EXPECT_EQ (std::memcmp (bytes, first.getData(), first.getSize()), 0);
+    EXPECT_TRUE (std::all_of (bytes + first.getSize(), bytes + (size_t) 1225 * CueImages::blockBytes,
+                              [] (auto b) { return b == 0; }));
+    EXPECT_EQ (std::memcmp (bytes + (size_t) 1225 * CueImages::blockBytes, second.getData(), second.getSize()), 0);
+
+    EXPECT_FALSE (reader.readAudio (2224, 2, disc.data()));
+}
+
+TEST (CueImageReader, ABinShorterThanItsSheetFailsTheReadWhereItEnds)
+{
+    TestHelpers::TempFolder folder;
+    const auto sheet = "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                       "  TRACK 02 AUDIO\n    INDEX 01 "
+                       + time (3000) + "\n";
+    CueImageReader reader (CueImages::write (folder.get(), "short", sheet, 2000));
+    ASSERT_TRUE (reader.readSessionCount().has_value());
+
+    const auto session = reader.readSession (1);
+    ASSERT_EQ (session->tracks.size(), 2u);
+    EXPECT_EQ (session->tracks[1].start, 3000);
+
+    std::vector<std::uint8_t> buffer ((size_t) 26 * CueImages::blockBytes);
+    EXPECT_TRUE (reader.readAudio (1974, 26, buffer.data()));
+    EXPECT_FALSE (reader.readAudio (1990, 26, buffer.data()));
+    EXPECT_EQ (reader.getErrorText(),
+               "The disc image short.bin ends before the end of the disc that its CUE sheet short.cue describes.");
+}
+
+TEST (CueImageReader, SessionsEnhancedCDsAndFilesOfOtherNames)
+{
+    TestHelpers::TempFolder folder;
+    const auto sheet = "FILE \"Some Album (2024).bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                       "  TRACK 02 AUDIO\n    INDEX 01 "
+                       + time (500)
+                       + "\n"
+                         "REM SESSION 02\n  TRACK 03 MODE1/2352\n    INDEX 01 "
+                       + time (800) + "\n";
+    const auto cue = CueImages::write (folder.get(), "enhanced", sheet, 1000);
+    ASSERT_TRUE (
+        folder.get().getChildFile ("enhanced.bin").moveFileTo (folder.get().getChildFile ("Some Album (2024).bin")));
+
+    CueImageReader reader (cue);
+    EXPECT_EQ (reader.readSessionCount(), std::optional<int> (2));
+    const auto audio = reader.readSession (1);
+    ASSERT_TRUE (audio.has_value());
+    EXPECT_FALSE (audio->dataSession);
+    ASSERT_EQ (audio->tracks.size(), 2u);
+    EXPECT_EQ (audio->tracks[1].end, 799);
+    EXPECT_TRUE (reader.readSession (2)->dataSession);
+
+    CueImageReader three (CueImages::write (folder.get(), "three",
+                                            sheet
+                                                + "REM SESSION 03\n  TRACK 04 MODE1/2352\n"
+                                                  "    INDEX 01 "
+                                                + time (900) + "\n",
+                                            1000));
+    EXPECT_EQ (three.readSessionCount(), std::optional<int> (3));
+}
+
+TEST (CueImageReader, MultipleBinFilesFollowOneAnother)
+{
+    TestHelpers::TempFolder folder;
+    CueImages::write (folder.get(), "a", {}, 1000, 3);
+    const auto sheet = "FILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                       "  TRACK 02 AUDIO\n    INDEX 00 "
+                       + time (900)
+                       + "\n"
+                         "FILE \"@BIN@\" BINARY\n    INDEX 01 00:00:00\n    INDEX 02 "
+                       + time (200) + "\n";
+    CueImageReader reader (CueImages::write (folder.get(), "b", sheet, 500, 4));
+    ASSERT_TRUE (reader.readSessionCount().has_value()) << reader.getErrorText();
+
+    const auto session = reader.readSession (1);
+    ASSERT_EQ (session->tracks.size(), 2u);
+    EXPECT_EQ (session->tracks[0].end, 899);
+    EXPECT_EQ (session->tracks[1].pregapStart, 900);
+    EXPECT_EQ (session->tracks[1].start, 1000);
+    EXPECT_EQ (session->tracks[1].end, 1499);
+    EXPECT_EQ (session->tracks[1].indexOffsets, std::vector<int> { 200 });
+
+    std::vector<std::uint8_t> two ((size_t) 2 * CueImages::blockBytes);
+    ASSERT_TRUE (reader.readAudio (999, 2, two.data()));
+    const auto lastOfA = CueImages::patternBlocks (3, 999, 1);
+    const auto firstOfB = CueImages::patternBlocks (4, 0, 1);
+    EXPECT_EQ (std::memcmp (two.data(), lastOfA.getData(), lastOfA.getSize()), 0);
+    EXPECT_EQ (std::memcmp (two.data() + CueImages::blockBytes, firstOfB.getData(), firstOfB.getSize()), 0);
+}
+
+TEST (CueImageReader, RefusesBrokenSheetsWithAReason)
+{
+    struct Broken
+    {
+        juce::String sheet, error;
+    };
+    const std::vector<Broken> cases {
+        { "", "The CUE sheet lists no tracks." },
+        { "  TRACK 01 AUDIO\n", "Line 1 of the CUE sheet: TRACK before the first FILE." },
+        { "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:61:00\n",
+          "Line 3 of the CUE sheet: Invalid INDEX \"INDEX 01 00:61:00\"." },
+        { "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n", "Track 1 has no INDEX 01." },
+        { "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:10:00\n    INDEX 02 00:05:00\n",
+          "Line 4 of the CUE sheet: Index points of track 1 out of order." },
+        { "FILE \"@BIN@\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+          "Line 1 of the CUE sheet: \"broken.bin\" is a WAVE file; only BINARY files can be read." },
+        { "FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+          "The file gone.bin that the CUE sheet broken.cue names is missing." },
+    };
+
+    TestHelpers::TempFolder folder;
+    for (const auto& c : cases)
+    {
+        CueImageReader reader (CueImages::write (folder.get(), "broken", c.sheet, 10));
+        EXPECT_FALSE (reader.readSessionCount().has_value()) << c.sheet;
+        EXPECT_EQ (reader.getErrorText(), c.error);
+    }
+}
+
+TEST (CueImageReader, InlineTextInUtf8OrLatin1AndPackFiles)
+{
+    TestHelpers::TempFolder folder;
+    const juce::String sheet = juce::CharPointer_UTF8 ("TITLE \"Caf\xc3\xa9 \xe2\x82\xac\"\nPERFORMER \"Band\"\n"
+                                                       "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n"
+                                                       "    TITLE \"One\"\n    PERFORMER \"Singer\"\n"
+                                                       "    INDEX 01 00:00:00\n");
+    CueImageReader utf8 (CueImages::write (folder.get(), "utf8", sheet, 100));
+    auto text = utf8.readCDText();
+    ASSERT_TRUE (text.has_value());
+    ASSERT_EQ (text->tracks.size(), 2u);
+    EXPECT_EQ (text->tracks[0].title, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac")));
+    EXPECT_EQ (text->tracks[0].performer, "Band");
+    EXPECT_EQ (text->tracks[1].title, "One");
+    EXPECT_EQ (text->tracks[1].performer, "Singer");
+
+    // A sheet in ISO 8859-1: byte 0xe9 is U+00E9.
+    const auto latin1 = CueImages::write (folder.get(), "latin1",
+                                          "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n"
+                                          "    INDEX 01 00:00:00\n",
+                                          100);
+    juce::MemoryBlock bytes ("TITLE \"Caf\xe9\"\r\n", 14);
+    bytes.append (latin1.loadFileAsString().toRawUTF8(), (size_t) latin1.getSize());
+    latin1.replaceWithData (bytes.getData(), bytes.getSize());
+    EXPECT_EQ (CueImageReader (latin1).readCDText()->tracks[0].title,
+               juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+
+    // A pack file of our own encoder, named by CDTEXTFILE, wins over the sheet's lines.
+    CDItem disc;
+    disc.title = juce::CharPointer_UTF8 ("Pack \xc3\xa9");
+    disc.languageCode = 9;
+    DiscFixtures::addRow (disc, 1, 1)->performer = "Packed";
+    ASSERT_TRUE (disc.exportCDText (folder.get().getChildFile ("disc.cdt").getFullPathName()));
+    CueImageReader packed (CueImages::write (folder.get(), "packed", "CDTEXTFILE \"disc.cdt\"\n" + sheet, 100));
+    text = packed.readCDText();
+    ASSERT_TRUE (text.has_value());
+    EXPECT_EQ (text->languageCode, 9);
+    EXPECT_EQ (text->tracks[0].title, disc.title);
+    EXPECT_EQ (text->tracks[1].performer, "Packed");
+
+    CueImageReader none (CueImages::write (folder.get(), "none",
+                                           "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n"
+                                           "    INDEX 01 00:00:00\n",
+                                           100));
+    EXPECT_FALSE (none.readCDText().has_value());
+}
+} // namespace
