@@ -10,13 +10,12 @@
 #include "editor/DiscNumbering.h"
 #include "formats/DDPCipher.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <vector>
 
 #include "BenchmarkAudio.h"
+#include "BenchmarkSupport.h"
 
 namespace
 {
@@ -25,14 +24,10 @@ using juce::int64;
 using BenchmarkAudio::cdRate;
 using BenchmarkAudio::patternValue;
 using BenchmarkAudio::writeTrack;
+using namespace BenchmarkSupport;
 constexpr int trackCount = 20;
 constexpr int discSeconds = 80 * 60;
 constexpr int pauseSeconds = 2;
-
-double secondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
 
 // Runs the job on a thread of its own and prints what a user would read.
 class HeadlessInteraction : public UserInteraction, private JobProgress
@@ -93,46 +88,6 @@ private:
 
     ScopedUserInteraction installed { *this };
 };
-
-// CPU time (user and system) of this process and of its finished children.
-double cpuSeconds()
-{
-    const auto seconds = [] (int who)
-    {
-        rusage usage {};
-        getrusage (who, &usage);
-        return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-               + (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1.0e6;
-    };
-    return seconds (RUSAGE_SELF) + seconds (RUSAGE_CHILDREN);
-}
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
-
-struct Times
-{
-    double wall = 1.0e9, cpu = 1.0e9;
-
-    void keepBest (const Times& other)
-    {
-        wall = std::min (wall, other.wall);
-        cpu = std::min (cpu, other.cpu);
-    }
-};
-
-template <typename Work>
-Times measure (Work&& work)
-{
-    const auto cpuBefore = cpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return { secondsSince (start), cpuSeconds() - cpuBefore };
-}
 
 // The baseline: every source byte copied into one file, then md5sum over that file.
 void baseline (const juce::Array<juce::File>& sources, const juce::File& target)

@@ -207,6 +207,15 @@ void JuceUserInteraction::runDialog (const DialogRequest& request)
     callOnMessageThread (
         [&]
         {
+            if (auto* window = request.window)
+            {
+                if (request.centreAround != nullptr)
+                    window->centreAroundComponent (request.centreAround, window->getWidth(), window->getHeight());
+                window->setVisible (true);
+                window->runModalLoop();
+                return;
+            }
+
             juce::DialogWindow::LaunchOptions options;
             options.dialogTitle = request.title;
             options.content.setNonOwned (request.content);
@@ -219,7 +228,4 @@ void JuceUserInteraction::runDialog (const DialogRequest& request)
         });
 }
 
-bool JuceUserInteraction::openUrl (const juce::URL& url)
-{
-    return url.launchInDefaultBrowser();
-}
+bool JuceUserInteraction::openUrl (const juce::URL& url) { return url.launchInDefaultBrowser(); }

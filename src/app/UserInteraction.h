@@ -6,7 +6,8 @@
 namespace juce
 {
 class Component;
-}
+class DialogWindow;
+} // namespace juce
 
 #include <optional>
 #include <vector>
@@ -115,6 +116,9 @@ struct DialogRequest
     bool escapeKeyCloses = true;
     bool resizable = false;
     juce::Component* centreAround = nullptr;
+    // A window of the caller's own that holds the content and decides itself when it closes; when
+    // given, it is shown and run as it is and the fields above but centreAround are its business.
+    juce::DialogWindow* window = nullptr;
 };
 
 class UserInteraction

@@ -1,6 +1,7 @@
 #include "drive/CDTextPacks.h"
 
 #include "disc/CDItem.h"
+#include "formats/CDTextCodec.h"
 
 namespace
 {
@@ -9,13 +10,9 @@ constexpr size_t headerBytes = 4;
 constexpr std::uint8_t firstPackType = 0x80;
 constexpr int mostTracks = 99;
 
-TrackTexts textsOf (const IndexItem& item)
-{
-    return { item.title, item.performer, item.songwriter, item.composer, item.arranger, item.message };
-}
 } // namespace
 
-std::optional<CDTextReading> decodeCDTextPacks (const juce::MemoryBlock& bytes)
+std::unique_ptr<ICDText> decodeCDTextPacks (const juce::MemoryBlock& bytes)
 {
     auto* packs = static_cast<const std::uint8_t*> (bytes.getData());
     auto size = bytes.getSize();
@@ -25,7 +22,7 @@ std::optional<CDTextReading> decodeCDTextPacks (const juce::MemoryBlock& bytes)
         size -= headerBytes;
     }
     if (size < packBytes)
-        return std::nullopt;
+        return nullptr;
 
     // The codec fills a disc: one whose tracks 1 to 99 each start with an index-1 row.
     CDItem scratch;
@@ -39,23 +36,24 @@ std::optional<CDTextReading> decodeCDTextPacks (const juce::MemoryBlock& bytes)
 
     juce::MemoryInputStream stream (packs, size, false);
     if (! scratch.importCDText (stream))
-        return std::nullopt;
+        return nullptr;
 
-    CDTextReading reading;
-    reading.languageCode = scratch.languageCode;
+    auto text = std::make_unique<ICDText>();
+    text->setLanguageCode (scratch.languageCode);
+    setTrackTexts (*text, 0, scratch);
+    if (scratch.identification.isNotEmpty())
+        text->setItem (CDText::PackType::identification, 0, scratch.identification);
     if (scratch.genreCode != 0)
-        reading.genre = juce::String (scratch.genreCode);
-    reading.tracks.push_back (
-        { scratch.title, scratch.performer, scratch.songwriter, scratch.composer, scratch.arranger, scratch.message });
+        text->setItem (CDText::PackType::genre, 0, juce::String (scratch.genreCode));
     for (const auto* row : scratch.items)
-        reading.tracks.push_back (textsOf (*row));
-    return reading;
+        setTrackTexts (*text, row->trackNumber, *row);
+    return text;
 }
 
-std::optional<CDTextReading> readCDTextPackFile (const juce::File& file)
+std::unique_ptr<ICDText> readCDTextPackFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
-        return std::nullopt;
+        return nullptr;
     return decodeCDTextPacks (bytes);
 }

@@ -4,14 +4,8 @@
 
 namespace
 {
-constexpr int englishLanguage = 0x09;
-constexpr int leadPregapBlocks = 150;
+constexpr int leadPregapBlocks = DiscUnits::leadInPregapBlocks;
 
-bool hasTexts (const TrackTexts& t)
-{
-    return t.title.isNotEmpty() || t.performer.isNotEmpty() || t.songwriter.isNotEmpty() || t.composer.isNotEmpty()
-           || t.arranger.isNotEmpty() || t.message.isNotEmpty();
-}
 } // namespace
 
 CueImageReader::CueImageReader (juce::File cueFileToRead) : cueFile (std::move (cueFileToRead)) {}
@@ -60,9 +54,10 @@ void CueImageReader::mapTracks()
         if (i > 0)
             addSilence (tracks[i - 1].postgapFrames);
 
-        TrackReading reading;
+        CDTrack reading;
         reading.pregapStart = -1;
         reading.isrc = track.isrc;
+        reading.isData = ! track.audio;
 
         for (const auto& [number, position] : track.indexes)
         {
@@ -80,7 +75,7 @@ void CueImageReader::mapTracks()
             }
             else
             {
-                reading.indexOffsets.push_back (address - reading.start);
+                reading.indexes.add (address - reading.start);
             }
         }
         layout.push_back (reading);
@@ -90,7 +85,7 @@ void CueImageReader::mapTracks()
     addSilence (tracks.back().postgapFrames);
 
     for (size_t i = 0; i < layout.size(); ++i)
-        layout[i].end = (i + 1 < layout.size() ? layout[i + 1].pregapStart : mapAddress) - 1;
+        layout[i].end = layout[i].postgapStart = (i + 1 < layout.size() ? layout[i + 1].pregapStart : mapAddress) - 1;
 
     shiftByLeadPregap();
 }
@@ -107,6 +102,7 @@ void CueImageReader::shiftByLeadPregap()
         track.pregapStart -= lead;
         track.start -= lead;
         track.end -= lead;
+        track.postgapStart -= lead;
     }
     mapStart = -lead;
     mapAddress -= lead;
@@ -145,25 +141,27 @@ void CueImageReader::addSilence (int blocks)
 }
 
 //==================================================================================================
-std::optional<int> CueImageReader::readSessionCount()
+bool CueImageReader::readSessionInformation (SessionInformation& information)
+{
+    if (! load())
+        return false;
+    information.firstSession = 1;
+    information.lastSession = sheet->getSessionCount();
+    return true;
+}
+
+std::optional<CDSession> CueImageReader::readSessionLayout (int session)
 {
     if (! load())
         return std::nullopt;
-    return sheet->getSessionCount();
-}
 
-std::optional<SessionReading> CueImageReader::readSession (int session)
-{
-    if (! sheet && ! load())
-        return std::nullopt;
-
-    SessionReading reading;
+    CDSession reading;
     reading.mcn = sheet->catalog;
     for (size_t i = 0; i < sheet->tracks.size(); ++i)
     {
         if (sheet->tracks[i].session != session)
             continue;
-        reading.dataSession = reading.dataSession || ! sheet->tracks[i].audio;
+        reading.isDataSession = reading.isDataSession || layout[i].isData;
         reading.tracks.push_back (layout[i]);
     }
 
@@ -176,8 +174,9 @@ std::optional<SessionReading> CueImageReader::readSession (int session)
 }
 
 //==================================================================================================
-bool CueImageReader::readAudio (int address, int blocks, std::uint8_t* destination)
+bool CueImageReader::readRaw (int address, int blocks, void* destinationBuffer)
 {
+    auto* destination = static_cast<std::uint8_t*> (destinationBuffer);
     if (! sheet && ! load())
         return false;
 
@@ -224,27 +223,17 @@ bool CueImageReader::readExtent (const Extent& extent, int address, int blocks, 
 }
 
 //==================================================================================================
-std::optional<CDTextReading> CueImageReader::readCDText()
+std::unique_ptr<ICDText> CueImageReader::readCDText()
 {
-    if (! sheet && ! load())
-        return std::nullopt;
+    if (! load())
+        return nullptr;
 
     if (sheet->cdTextFile != juce::File())
         return readCDTextPackFile (sheet->cdTextFile);
 
-    CDTextReading reading;
-    reading.languageCode = englishLanguage;
-    reading.tracks.push_back (sheet->texts);
-    bool any = hasTexts (sheet->texts);
-
+    auto text = std::make_unique<ICDText>();
+    bool any = setTrackTexts (*text, 0, sheet->texts);
     for (const auto& track : sheet->tracks)
-    {
-        reading.tracks.resize (juce::jmax (reading.tracks.size(), (size_t) track.number + 1));
-        reading.tracks[(size_t) track.number] = track.texts;
-        any = any || hasTexts (track.texts);
-    }
-
-    if (! any)
-        return std::nullopt;
-    return reading;
+        any = setTrackTexts (*text, track.number, track.texts) || any;
+    return any ? std::move (text) : nullptr;
 }

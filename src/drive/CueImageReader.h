@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drive/CueSheetParser.h"
+#include "drive/DiscReader.h"
 
 #include <memory>
 
@@ -8,18 +9,18 @@
 // point, PREGAP and POSTGAP silence that is not in the files, the codes, the CD-Text of a
 // CDTEXTFILE or of the sheet's own lines, and the audio, little-endian as CUE images hold it.
 // Addresses count from track 1 index 1 as on a disc; a pregap of track 1 in the file reaches back to
-// -150 at most, and what lies before that is no part of the disc. The sheet is read afresh for every session request, so that a disc image replaced on disk is
-// seen as a new disc.
+// -150 at most, and what lies before that is no part of the disc. The sheet is read afresh for every request but the raw reads, so that a disc image replaced
+// on disk is seen as a new disc.
 class CueImageReader : public DiscReader
 {
 public:
     explicit CueImageReader (juce::File cueFile);
     ~CueImageReader() override;
 
-    std::optional<int> readSessionCount() override;
-    std::optional<SessionReading> readSession (int session) override;
-    bool readAudio (int address, int blocks, std::uint8_t* destination) override;
-    std::optional<CDTextReading> readCDText() override;
+    bool readSessionInformation (SessionInformation& information) override;
+    std::optional<CDSession> readSessionLayout (int session) override;
+    bool readRaw (int address, int blockCount, void* destination) override;
+    std::unique_ptr<ICDText> readCDText() override;
 
     const juce::File& getCueFile() const { return cueFile; }
 
@@ -42,7 +43,7 @@ private:
     std::optional<ParsedCueSheet> sheet;
     std::vector<int> fileBlocks;
     std::vector<Extent> extents;
-    std::vector<TrackReading> layout; // every track of the sheet, in disc addresses
+    std::vector<CDTrack> layout; // every track of the sheet, in disc addresses
     std::vector<std::unique_ptr<juce::FileInputStream>> streams;
 
     // Where mapTracks stands.

@@ -1,10 +1,15 @@
 #pragma once
 
-#include "drive/DiscReader.h"
+#include <juce_core/juce_core.h>
 
 #include <map>
 #include <optional>
 #include <vector>
+
+struct TrackTexts
+{
+    juce::String title, performer, songwriter, composer, arranger, message;
+};
 
 // Where an index point lies: a frame of one of the sheet's files.
 struct CuePosition

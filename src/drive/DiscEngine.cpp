@@ -1,6 +1,7 @@
 #include "drive/DiscEngine.h"
 
 #include "app/StoredSettings.h"
+#include "drive/ImageDiscDrive.h"
 #include "drive/ImageRecorder.h"
 #include "drive/LibburnDrives.h"
 
@@ -34,7 +35,13 @@ std::unique_ptr<DiscEngine> DiscEngine::create()
     backends.push_back (std::make_unique<LibburnBackend>());
 
     if (auto recorder = ImageRecorderBackend::fromSettings (StoredSettings::getInstance()->getProps()))
+    {
+        // The other disc images of the recorder's folder can be read as CDs.
+        auto images = std::make_unique<ImageDiscBackend> (recorder->getFolder(),
+                                                          juce::String (ImageRecorderDrive::imageName) + ".cue");
         backends.push_back (std::move (recorder));
+        backends.push_back (std::move (images));
+    }
 
     return std::make_unique<DiscEngine> (std::move (backends));
 }

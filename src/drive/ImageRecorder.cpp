@@ -253,16 +253,39 @@ bool ImageRecorderDrive::readSessionInformation (SessionInformation& information
     return true;
 }
 
-std::optional<CDSession> ImageRecorderDrive::readSessionLayout (int)
+std::optional<CDSession> ImageRecorderDrive::readSessionLayout (int session)
 {
-    fail (DeviceError::notSupported);
-    return std::nullopt;
+    clearError();
+    if (! readState().written)
+    {
+        fail (DeviceError::noDisc);
+        return std::nullopt;
+    }
+
+    auto layout = sheetReader().readSessionLayout (session);
+    if (! layout)
+        fail (DeviceError::readFailed);
+    return layout;
 }
 
 std::unique_ptr<ICDText> ImageRecorderDrive::readCDText()
 {
-    fail (DeviceError::notSupported);
-    return nullptr;
+    clearError();
+    return readState().written ? sheetReader().readCDText() : nullptr;
+}
+
+CueImageReader& ImageRecorderDrive::sheetReader()
+{
+    if (reader == nullptr)
+        reader = std::make_unique<CueImageReader> (getImageFile (".cue"));
+    return *reader;
+}
+
+juce::String ImageRecorderDrive::getErrorText (int code) const
+{
+    return code == DeviceError::readFailed && reader != nullptr && reader->getErrorText().isNotEmpty()
+               ? reader->getErrorText()
+               : IDevice::getErrorText (code);
 }
 
 bool ImageRecorderDrive::readRaw (int address, int blockCount, void* destination)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drive/CueImageReader.h"
 #include "drive/DiscEngine.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -55,6 +56,7 @@ public:
 
     bool recordAudioSession (const AudioSessionRecording& recording, IAudioCDCallback* progress) override;
     bool recordDataSession (const juce::File& image, int startAddress, IDataDiscCallback14* progress) override;
+    juce::String getErrorText (int code) const override;
 
     static constexpr int bufferBytes = 4 << 20;
 
@@ -71,6 +73,7 @@ private:
     };
 
     DiscState readState() const;
+    CueImageReader& sheetReader();
     bool takeDiscOut();
     bool removeImageFiles (int code, int systemErrorNumber = 0);
 
@@ -79,6 +82,7 @@ private:
     bool trayOpen = false;
     int writeSpeed = 0;
     std::atomic<int> currentSpeed { 0 }, bufferFill { 0 };
+    std::unique_ptr<CueImageReader> reader; // the written disc's sheet, read as a disc
 };
 
 // Lists the one image recorder when the settings allow it ("imagerecorder" not 0), with its folder
@@ -91,6 +95,8 @@ public:
     // Null when the settings turn the recorder off.
     static std::unique_ptr<ImageRecorderBackend> fromSettings (juce::PropertiesFile& settings);
     static juce::File getDefaultFolder();
+
+    const juce::File& getFolder() const { return folder; }
 
     bool initialize() override;
     int getDeviceCount() override { return 1; }

@@ -1,5 +1,8 @@
 #include "drive/LibburnDrives.h"
 
+#include "drive/ImageDiscDrive.h"
+#include "drive/LibcdioDrive.h"
+
 #include <libburn/libburn.h>
 
 #include <cstdlib>
@@ -113,13 +116,16 @@ public:
 
     bool supportsCDText() override { return isWriter(); }
 
+    // A drive opened for reading only is not grabbed by libburn: libcdio tells what it holds.
     bool hasDisc() override
     {
+        if (! grabbed)
+            return cdReader().hasWrittenCD();
         const auto status = discStatus();
         return status != BURN_DISC_EMPTY && status != BURN_DISC_UNREADY;
     }
 
-    bool isCD() override { return profile() >= 0x08 && profile() <= 0x0a; }
+    bool isCD() override { return grabbed ? profile() >= 0x08 && profile() <= 0x0a : cdReader().hasWrittenCD(); }
     bool isDVD() override { return profile() >= 0x10 && profile() < 0x40; }
     bool isBlank() override { return discStatus() == BURN_DISC_BLANK; }
 
@@ -193,18 +199,35 @@ public:
         return true;
     }
 
-    // Reading goes through the CD reader of the copy dialog, not through libburn.
-    bool readSessionInformation (SessionInformation&) override { return fail (DeviceError::notSupported); }
-    std::optional<CDSession> readSessionLayout (int) override
+    // Reading goes through libcdio and paranoia, which libburn does not offer.
+    bool readSessionInformation (SessionInformation& information) override
     {
-        fail (DeviceError::notSupported);
-        return std::nullopt;
+        clearError();
+        return cdReader().readSessionInformation (information) || fail (DeviceError::readFailed);
     }
-    bool readRaw (int, int, void*) override { return fail (DeviceError::notSupported); }
+    std::optional<CDSession> readSessionLayout (int session) override
+    {
+        clearError();
+        auto layout = cdReader().readSessionLayout (session);
+        if (! layout)
+            fail (DeviceError::readFailed);
+        return layout;
+    }
+    bool readRaw (int address, int blockCount, void* destination) override
+    {
+        clearError();
+        const int error = readThroughCallback (cdReader(), callback, address, blockCount, destination);
+        return error == DeviceError::none || fail (error);
+    }
     std::unique_ptr<ICDText> readCDText() override
     {
-        fail (DeviceError::notSupported);
-        return nullptr;
+        clearError();
+        return cdReader().readCDText();
+    }
+    juce::String getErrorText (int code) const override
+    {
+        return code == DeviceError::readFailed && reader != nullptr ? reader->getErrorText()
+                                                                    : IDevice::getErrorText (code);
     }
 
     bool recordAudioSession (const AudioSessionRecording& recording, IAudioCDCallback* listener) override;
@@ -212,6 +235,15 @@ public:
 
 private:
     burn_disc_status discStatus() { return grabbed ? burn_disc_get_status (info.drive) : BURN_DISC_EMPTY; }
+
+    LibcdioDrive& cdReader()
+    {
+        if (reader == nullptr)
+            reader = std::make_unique<LibcdioDrive> (getDriveLetter());
+        return *reader;
+    }
+
+    std::unique_ptr<LibcdioDrive> reader;
 
     int profile()
     {

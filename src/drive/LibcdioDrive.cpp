@@ -12,8 +12,6 @@
 
 namespace
 {
-// Blocks between the sessions of a multi-session disc: lead-out, lead-in and the next pregap.
-constexpr int sessionGap = 6750 + 4500 + 150;
 constexpr int paranoiaRetries = 20;
 constexpr unsigned mmcTimeoutMs = 10000;
 
@@ -34,7 +32,7 @@ juce::String takeString (char* text)
 }
 
 // READ TOC format 1: bytes 2 and 3 of the answer are the first and the last session.
-std::optional<int> readLastSessionNumber (CdIo_t* cdio)
+std::optional<SessionInformation> readSessionNumbers (CdIo_t* cdio)
 {
     mmc_cdb_t cdb {};
     std::uint8_t answer[12] {};
@@ -44,7 +42,7 @@ std::optional<int> readLastSessionNumber (CdIo_t* cdio)
 
     if (mmc_run_cmd (cdio, mmcTimeoutMs, &cdb, SCSI_MMC_DATA_READ, sizeof (answer), answer) != DRIVER_OP_SUCCESS)
         return std::nullopt;
-    return (int) answer[3];
+    return SessionInformation { answer[2], answer[3] };
 }
 } // namespace
 
@@ -93,35 +91,33 @@ void LibcdioDrive::close()
     nextAddress = -1;
 }
 
-juce::String LibcdioDrive::getDescription()
+bool LibcdioDrive::hasWrittenCD()
 {
-    cdio_hwinfo_t info {};
-    if (open() && cdio_get_hwinfo (handles->cdio, &info))
-        return (juce::String (info.psz_vendor).trim() + " " + juce::String (info.psz_model).trim()).trim();
-    return source;
+    close();
+    if (! open() || cdio_get_num_tracks (handles->cdio) == CDIO_INVALID_TRACK)
+        return false;
+
+    const auto mode = cdio_get_discmode (handles->cdio);
+    return mode == CDIO_DISC_MODE_CD_DA || mode == CDIO_DISC_MODE_CD_DATA || mode == CDIO_DISC_MODE_CD_XA
+           || mode == CDIO_DISC_MODE_CD_MIXED;
 }
 
 //==================================================================================================
-std::optional<int> LibcdioDrive::readSessionCount()
+bool LibcdioDrive::readSessionInformation (SessionInformation& information)
 {
     // A new disc may be in the drive: start afresh.
     close();
     if (! open())
-        return std::nullopt;
-
+        return false;
     if (cdio_get_num_tracks (handles->cdio) == CDIO_INVALID_TRACK)
-    {
-        fail ("The table of contents could not be read.");
-        return std::nullopt;
-    }
+        return fail ("The table of contents could not be read.");
 
     // Images answer no MMC command: their sheets hold one session.
-    if (auto sessions = readLastSessionNumber (handles->cdio))
-        return sessions;
-    return 1;
+    information = readSessionNumbers (handles->cdio).value_or (SessionInformation { 1, 1 });
+    return true;
 }
 
-std::optional<SessionReading> LibcdioDrive::readSession (int session)
+std::optional<CDSession> LibcdioDrive::readSessionLayout (int session)
 {
     if (! open())
         return std::nullopt;
@@ -140,7 +136,7 @@ std::optional<SessionReading> LibcdioDrive::readSession (int session)
         cdio_get_last_session (cdio, &lastSessionStart) == DRIVER_OP_SUCCESS && lastSessionStart > 0;
     const lsn_t leadOut = cdio_get_track_lsn (cdio, CDIO_CDROM_LEADOUT_TRACK);
 
-    SessionReading reading;
+    CDSession reading;
     reading.mcn = takeString (cdio_get_mcn (cdio));
 
     for (int track = first; track < first + count; ++track)
@@ -149,22 +145,23 @@ std::optional<SessionReading> LibcdioDrive::readSession (int session)
         if (multiSession && start >= lastSessionStart)
             break;
 
-        TrackReading t;
+        CDTrack t;
         t.start = start;
         const lsn_t pregap = cdio_get_track_pregap_lsn (cdio, (track_t) track);
         t.pregapStart = pregap != CDIO_INVALID_LSN && pregap <= start ? pregap : start;
         t.isrc = takeString (cdio_get_track_isrc (cdio, (track_t) track));
-        reading.dataSession =
-            reading.dataSession || cdio_get_track_format (cdio, (track_t) track) != TRACK_FORMAT_AUDIO;
+        t.isData = cdio_get_track_format (cdio, (track_t) track) != TRACK_FORMAT_AUDIO;
+        reading.isDataSession = reading.isDataSession || t.isData;
         reading.tracks.push_back (t);
     }
 
-    const int end = multiSession ? lastSessionStart - sessionGap : leadOut;
-    if (! reading.dataSession && cdio_get_driver_id (cdio) != DRIVER_BINCUE)
+    const int end = multiSession ? lastSessionStart - DiscUnits::sessionGapBlocks : leadOut;
+    if (! reading.isDataSession && cdio_get_driver_id (cdio) != DRIVER_BINCUE)
         findPregapsAndIndexes (cdio, reading.tracks, first, end);
 
     for (size_t i = 0; i < reading.tracks.size(); ++i)
-        reading.tracks[i].end = (i + 1 < reading.tracks.size() ? reading.tracks[i + 1].pregapStart : end) - 1;
+        reading.tracks[i].end = reading.tracks[i].postgapStart =
+            (i + 1 < reading.tracks.size() ? reading.tracks[i + 1].pregapStart : end) - 1;
     return reading;
 }
 
@@ -190,8 +187,9 @@ bool LibcdioDrive::openParanoia()
     return true;
 }
 
-bool LibcdioDrive::readAudio (int address, int blocks, std::uint8_t* destination)
+bool LibcdioDrive::readRaw (int address, int blocks, void* destinationBuffer)
 {
+    auto* destination = static_cast<std::uint8_t*> (destinationBuffer);
     if (! openParanoia())
         return false;
 
@@ -220,15 +218,15 @@ bool LibcdioDrive::readAudio (int address, int blocks, std::uint8_t* destination
     return true;
 }
 
-std::optional<CDTextReading> LibcdioDrive::readCDText()
+std::unique_ptr<ICDText> LibcdioDrive::readCDText()
 {
     if (! open())
-        return std::nullopt;
+        return nullptr;
 
     // The drive's answer: a 2-byte length of what follows it, 2 reserved bytes, then the packs.
     auto* raw = cdio_get_cdtext_raw (handles->cdio);
     if (raw == nullptr)
-        return std::nullopt;
+        return nullptr;
 
     const juce::MemoryBlock answer (raw, (size_t) ((raw[0] << 8) | raw[1]) + 2);
     cdio_free (raw);

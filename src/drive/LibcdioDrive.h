@@ -20,13 +20,13 @@ public:
     // The device paths of the machine's optical drives.
     static juce::StringArray findDrives();
 
-    // "vendor model", or the path when the drive does not tell.
-    juce::String getDescription();
+    // Whether the drive holds a CD with a table of contents, asked afresh.
+    bool hasWrittenCD();
 
-    std::optional<int> readSessionCount() override;
-    std::optional<SessionReading> readSession (int session) override;
-    bool readAudio (int address, int blocks, std::uint8_t* destination) override;
-    std::optional<CDTextReading> readCDText() override;
+    bool readSessionInformation (SessionInformation& information) override;
+    std::optional<CDSession> readSessionLayout (int session) override;
+    bool readRaw (int address, int blockCount, void* destination) override;
+    std::unique_ptr<ICDText> readCDText() override;
 
 private:
     struct Handles;

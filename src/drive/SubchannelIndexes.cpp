@@ -49,7 +49,7 @@ std::optional<int> firstBlockReaching (CdIo_t* cdio, int low, int high, int key)
 }
 } // namespace
 
-void findPregapsAndIndexes (CdIo_t* cdio, std::vector<TrackReading>& tracks, int firstTrackNumber, int sessionEnd)
+void findPregapsAndIndexes (CdIo_t* cdio, std::vector<CDTrack>& tracks, int firstTrackNumber, int sessionEnd)
 {
     if (tracks.empty() || ! positionKey (cdio, tracks.front().start))
         return;
@@ -72,6 +72,6 @@ void findPregapsAndIndexes (CdIo_t* cdio, std::vector<TrackReading>& tracks, int
         for (int index = 2; index <= lastIndex; ++index)
             if (auto found = firstBlockReaching (cdio, track.start, last, number * 100 + index);
                 found && *found <= last)
-                track.indexOffsets.push_back (*found - track.start);
+                track.indexes.add (*found - track.start);
     }
 }

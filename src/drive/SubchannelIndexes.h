@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drive/DiscReader.h"
+#include "drive/DiscLayout.h"
 
 typedef struct _CdIo CdIo_t;
 
@@ -9,4 +9,4 @@ typedef struct _CdIo CdIo_t;
 // Those numbers only grow along an audio session, so each boundary is found by a binary search.
 // A drive that cannot read the sub-channel leaves the tracks as they are: no pauses and no further
 // index points, with the audio of every pregap at the end of the track before it.
-void findPregapsAndIndexes (CdIo_t* cdio, std::vector<TrackReading>& tracks, int firstTrackNumber, int sessionEnd);
+void findPregapsAndIndexes (CdIo_t* cdio, std::vector<CDTrack>& tracks, int firstTrackNumber, int sessionEnd);

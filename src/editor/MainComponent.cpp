@@ -6,6 +6,7 @@
 #include "app/StoredSettings.h"
 #include "app/UserInteraction.h"
 #include "disc/UndoableActions.h"
+#include "drive/RipperDialog.h"
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
 #include "editor/DiscCheck.h"
@@ -417,16 +418,27 @@ bool MainComponent::importTrack (int row)
     return added;
 }
 
-bool MainComponent::importAudioDisc (juce::File)
+bool MainComponent::importAudioDisc (juce::File folder)
 {
     newProject();
-    // Copying a CD needs an optical drive reached through the disc engine; none is available.
-    UserInteraction::current().showError ("No CD/DVD/BD devices are available.");
+    bool copied = false;
+    {
+        RipperDialog dialog (&disc, folder.getFullPathName());
+        RipperDialogWindow window ("Copy CD", juce::Colour (0xfff0f0f0), dialog);
+
+        DialogRequest request;
+        request.title = "Copy CD";
+        request.content = &dialog;
+        request.centreAround = this;
+        request.window = &window;
+        UserInteraction::current().runDialog (request);
+        copied = dialog.ripped;
+    }
     refreshTable();
     setHeader (false);
     updateCDTextDisplay (false);
     preparePlaylist();
-    return false;
+    return copied;
 }
 
 bool MainComponent::exportAudioDisc()

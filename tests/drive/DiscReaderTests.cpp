@@ -14,7 +14,7 @@ struct ExpectedTrack
 {
     int pregapStart, start, end;
     juce::String isrc;
-    std::vector<int> indexOffsets;
+    juce::Array<int> indexes;
 };
 
 struct ReaderCase
@@ -72,9 +72,17 @@ std::vector<ReaderCase> readerCases()
     };
 }
 
-void expectLayout (const SessionReading& session, const ReaderCase& c, bool withIndexPoints, int shift = 0)
+void expectSessions (DiscReader& reader, int last)
 {
-    EXPECT_FALSE (session.dataSession);
+    SessionInformation information;
+    ASSERT_TRUE (reader.readSessionInformation (information)) << reader.getErrorText();
+    EXPECT_EQ (information.firstSession, 1);
+    EXPECT_EQ (information.lastSession, last);
+}
+
+void expectLayout (const CDSession& session, const ReaderCase& c, bool withIndexPoints, int shift = 0)
+{
+    EXPECT_FALSE (session.isDataSession);
     EXPECT_EQ (session.mcn, c.mcn);
     ASSERT_EQ (session.tracks.size(), c.tracks.size());
     for (size_t i = 0; i < c.tracks.size(); ++i)
@@ -87,7 +95,7 @@ void expectLayout (const SessionReading& session, const ReaderCase& c, bool with
         EXPECT_EQ (track.isrc, c.tracks[i].isrc);
         if (withIndexPoints)
         {
-            EXPECT_EQ (track.indexOffsets, c.tracks[i].indexOffsets);
+            EXPECT_EQ (track.indexes, c.tracks[i].indexes);
         }
     }
 }
@@ -101,8 +109,8 @@ TEST (DiscReaders, TheImageReaderGivesTheSheetsLayoutAndLibcdioAgrees)
         const auto cue = CueImages::write (folder.get(), "disc", c.sheet, c.blocks);
 
         CueImageReader reader (cue);
-        ASSERT_EQ (reader.readSessionCount(), std::optional<int> (1)) << reader.getErrorText();
-        const auto session = reader.readSession (1);
+        expectSessions (reader, 1);
+        const auto session = reader.readSessionLayout (1);
         ASSERT_TRUE (session.has_value());
         expectLayout (*session, c, true);
 
@@ -110,8 +118,8 @@ TEST (DiscReaders, TheImageReaderGivesTheSheetsLayoutAndLibcdioAgrees)
         if (! c.libcdioAgrees)
             continue;
         LibcdioDrive drive (cue.getFullPathName());
-        ASSERT_EQ (drive.readSessionCount(), std::optional<int> (1)) << drive.getErrorText();
-        const auto fromLibcdio = drive.readSession (1);
+        expectSessions (drive, 1);
+        const auto fromLibcdio = drive.readSessionLayout (1);
         ASSERT_TRUE (fromLibcdio.has_value());
         expectLayout (*fromLibcdio, c, false, c.libcdioShift);
     }
@@ -122,13 +130,13 @@ TEST (CueImageReader, ReadsTheAudioExactlyAndSilenceWhereTheSheetAddsIt)
 {
     TestHelpers::TempFolder folder;
     CueImageReader reader (CueImages::write (folder.get(), "disc", readerCases()[3].sheet, 2000, 7));
-    ASSERT_TRUE (reader.readSessionCount().has_value());
+    expectSessions (reader, 1);
 
     // Blocks 0..999 of the BIN, 75 silent, 150 silent, then BIN blocks 1000..1999.
     std::vector<std::uint8_t> disc ((size_t) 2225 * CueImages::blockBytes);
     for (int address = 0; address < 2225; address += 26)
-        ASSERT_TRUE (reader.readAudio (address, juce::jmin (26, 2225 - address),
-                                       disc.data() + (size_t) address * CueImages::blockBytes));
+        ASSERT_TRUE (reader.readRaw (address, juce::jmin (26, 2225 - address),
+                                     disc.data() + (size_t) address * CueImages::blockBytes));
 
     const auto first = CueImages::patternBlocks (7, 0, 1000);
     const auto second = CueImages::patternBlocks (7, 1000, 1000);
@@ -138,7 +146,7 @@ TEST (CueImageReader, ReadsTheAudioExactlyAndSilenceWhereTheSheetAddsIt)
                               [] (auto b) { return b == 0; }));
     EXPECT_EQ (std::memcmp (bytes + (size_t) 1225 * CueImages::blockBytes, second.getData(), second.getSize()), 0);
 
-    EXPECT_FALSE (reader.readAudio (2224, 2, disc.data()));
+    EXPECT_FALSE (reader.readRaw (2224, 2, disc.data()));
 }
 
 TEST (CueImageReader, ABinShorterThanItsSheetFailsTheReadWhereItEnds)
@@ -148,15 +156,15 @@ TEST (CueImageReader, ABinShorterThanItsSheetFailsTheReadWhereItEnds)
                        "  TRACK 02 AUDIO\n    INDEX 01 "
                        + time (3000) + "\n";
     CueImageReader reader (CueImages::write (folder.get(), "short", sheet, 2000));
-    ASSERT_TRUE (reader.readSessionCount().has_value());
+    expectSessions (reader, 1);
 
-    const auto session = reader.readSession (1);
+    const auto session = reader.readSessionLayout (1);
     ASSERT_EQ (session->tracks.size(), 2u);
     EXPECT_EQ (session->tracks[1].start, 3000);
 
     std::vector<std::uint8_t> buffer ((size_t) 26 * CueImages::blockBytes);
-    EXPECT_TRUE (reader.readAudio (1974, 26, buffer.data()));
-    EXPECT_FALSE (reader.readAudio (1990, 26, buffer.data()));
+    EXPECT_TRUE (reader.readRaw (1974, 26, buffer.data()));
+    EXPECT_FALSE (reader.readRaw (1990, 26, buffer.data()));
     EXPECT_EQ (reader.getErrorText(),
                "The disc image short.bin ends before the end of the disc that its CUE sheet short.cue describes.");
 }
@@ -175,13 +183,13 @@ TEST (CueImageReader, SessionsEnhancedCDsAndFilesOfOtherNames)
         folder.get().getChildFile ("enhanced.bin").moveFileTo (folder.get().getChildFile ("Some Album (2024).bin")));
 
     CueImageReader reader (cue);
-    EXPECT_EQ (reader.readSessionCount(), std::optional<int> (2));
-    const auto audio = reader.readSession (1);
+    expectSessions (reader, 2);
+    const auto audio = reader.readSessionLayout (1);
     ASSERT_TRUE (audio.has_value());
-    EXPECT_FALSE (audio->dataSession);
+    EXPECT_FALSE (audio->isDataSession);
     ASSERT_EQ (audio->tracks.size(), 2u);
     EXPECT_EQ (audio->tracks[1].end, 799);
-    EXPECT_TRUE (reader.readSession (2)->dataSession);
+    EXPECT_TRUE (reader.readSessionLayout (2)->isDataSession);
 
     CueImageReader three (CueImages::write (folder.get(), "three",
                                             sheet
@@ -189,7 +197,7 @@ TEST (CueImageReader, SessionsEnhancedCDsAndFilesOfOtherNames)
                                                   "    INDEX 01 "
                                                 + time (900) + "\n",
                                             1000));
-    EXPECT_EQ (three.readSessionCount(), std::optional<int> (3));
+    expectSessions (three, 3);
 }
 
 TEST (CueImageReader, MultipleBinFilesFollowOneAnother)
@@ -203,18 +211,18 @@ TEST (CueImageReader, MultipleBinFilesFollowOneAnother)
                          "FILE \"@BIN@\" BINARY\n    INDEX 01 00:00:00\n    INDEX 02 "
                        + time (200) + "\n";
     CueImageReader reader (CueImages::write (folder.get(), "b", sheet, 500, 4));
-    ASSERT_TRUE (reader.readSessionCount().has_value()) << reader.getErrorText();
+    expectSessions (reader, 1);
 
-    const auto session = reader.readSession (1);
+    const auto session = reader.readSessionLayout (1);
     ASSERT_EQ (session->tracks.size(), 2u);
     EXPECT_EQ (session->tracks[0].end, 899);
     EXPECT_EQ (session->tracks[1].pregapStart, 900);
     EXPECT_EQ (session->tracks[1].start, 1000);
     EXPECT_EQ (session->tracks[1].end, 1499);
-    EXPECT_EQ (session->tracks[1].indexOffsets, std::vector<int> { 200 });
+    EXPECT_EQ (session->tracks[1].indexes, juce::Array<int> { 200 });
 
     std::vector<std::uint8_t> two ((size_t) 2 * CueImages::blockBytes);
-    ASSERT_TRUE (reader.readAudio (999, 2, two.data()));
+    ASSERT_TRUE (reader.readRaw (999, 2, two.data()));
     const auto lastOfA = CueImages::patternBlocks (3, 999, 1);
     const auto firstOfB = CueImages::patternBlocks (4, 0, 1);
     EXPECT_EQ (std::memcmp (two.data(), lastOfA.getData(), lastOfA.getSize()), 0);
@@ -245,7 +253,8 @@ TEST (CueImageReader, RefusesBrokenSheetsWithAReason)
     for (const auto& c : cases)
     {
         CueImageReader reader (CueImages::write (folder.get(), "broken", c.sheet, 10));
-        EXPECT_FALSE (reader.readSessionCount().has_value()) << c.sheet;
+        SessionInformation information;
+        EXPECT_FALSE (reader.readSessionInformation (information)) << c.sheet;
         EXPECT_EQ (reader.getErrorText(), c.error);
     }
 }
@@ -259,12 +268,12 @@ TEST (CueImageReader, InlineTextInUtf8OrLatin1AndPackFiles)
                                                        "    INDEX 01 00:00:00\n");
     CueImageReader utf8 (CueImages::write (folder.get(), "utf8", sheet, 100));
     auto text = utf8.readCDText();
-    ASSERT_TRUE (text.has_value());
-    ASSERT_EQ (text->tracks.size(), 2u);
-    EXPECT_EQ (text->tracks[0].title, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac")));
-    EXPECT_EQ (text->tracks[0].performer, "Band");
-    EXPECT_EQ (text->tracks[1].title, "One");
-    EXPECT_EQ (text->tracks[1].performer, "Singer");
+    ASSERT_NE (text, nullptr);
+    EXPECT_EQ (text->getLastTrack(), 1);
+    EXPECT_EQ (text->getItem (0x80, 0), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac")));
+    EXPECT_EQ (text->getItem (0x81, 0), "Band");
+    EXPECT_EQ (text->getItem (0x80, 1), "One");
+    EXPECT_EQ (text->getItem (0x81, 1), "Singer");
 
     // A sheet in ISO 8859-1: byte 0xe9 is U+00E9.
     const auto latin1 = CueImages::write (folder.get(), "latin1",
@@ -274,7 +283,7 @@ TEST (CueImageReader, InlineTextInUtf8OrLatin1AndPackFiles)
     juce::MemoryBlock bytes ("TITLE \"Caf\xe9\"\r\n", 14);
     bytes.append (latin1.loadFileAsString().toRawUTF8(), (size_t) latin1.getSize());
     latin1.replaceWithData (bytes.getData(), bytes.getSize());
-    EXPECT_EQ (CueImageReader (latin1).readCDText()->tracks[0].title,
+    EXPECT_EQ (CueImageReader (latin1).readCDText()->getItem (0x80, 0),
                juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
 
     // A pack file of our own encoder, named by CDTEXTFILE, wins over the sheet's lines.
@@ -285,15 +294,15 @@ TEST (CueImageReader, InlineTextInUtf8OrLatin1AndPackFiles)
     ASSERT_TRUE (disc.exportCDText (folder.get().getChildFile ("disc.cdt").getFullPathName()));
     CueImageReader packed (CueImages::write (folder.get(), "packed", "CDTEXTFILE \"disc.cdt\"\n" + sheet, 100));
     text = packed.readCDText();
-    ASSERT_TRUE (text.has_value());
-    EXPECT_EQ (text->languageCode, 9);
-    EXPECT_EQ (text->tracks[0].title, disc.title);
-    EXPECT_EQ (text->tracks[1].performer, "Packed");
+    ASSERT_NE (text, nullptr);
+    EXPECT_EQ (text->getLanguageCode(), 9);
+    EXPECT_EQ (text->getItem (0x80, 0), disc.title);
+    EXPECT_EQ (text->getItem (0x81, 1), "Packed");
 
     CueImageReader none (CueImages::write (folder.get(), "none",
                                            "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n"
                                            "    INDEX 01 00:00:00\n",
                                            100));
-    EXPECT_FALSE (none.readCDText().has_value());
+    EXPECT_EQ (none.readCDText(), nullptr);
 }
 } // namespace

@@ -2,6 +2,9 @@
 #include "disc/UndoableActions.h"
 #include "formats/DDPCipher.h"
 
+#include "drive/RipperDialog.h"
+
+#include "support/CueImages.h"
 #include "support/MainScreenFixture.h"
 
 namespace
@@ -145,11 +148,43 @@ TEST_F (MainScreen, ACDMasterAsksEveryTimeAndStartsANewProject)
         click (s.getStartButton());
     }
 
-    EXPECT_EQ (
-        ui.getSummaries(),
-        juce::StringArray ({ "Master Type: ", "Client Information: ", "Error!: No CD/DVD/BD devices are available.",
-                             "Client Information: ", "Error!: No CD/DVD/BD devices are available." }));
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ({ "Master Type: ", "Client Information: ", "Copy CD: ",
+                                                       "Client Information: ", "Copy CD: " }));
     EXPECT_FALSE (s.getBurnButton().isEnabled());
+}
+
+TEST_F (MainScreen, CopyCDShowsTheCopiedDiscNumbered)
+{
+    const auto images = folder.get().getChildFile ("images");
+    images.createDirectory();
+    StoredSettings::getInstance()->getProps().setValue ("imagerecorderfolder", images.getFullPathName());
+    CueImages::write (images, "album",
+                      "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                      "    INDEX 00 00:13:25\n    INDEX 01 00:15:25\n",
+                      2000);
+
+    auto& s = open (1);
+    ui.whileDialogIsOpen (
+        [] (juce::Component& content)
+        {
+            auto& dialog = dynamic_cast<RipperDialog&> (content);
+            auto& selector = dialog.getDriveSelector();
+            selector.setSelectedItemIndex (selector.getNumItems() - 1, juce::sendNotificationSync);
+            dialog.UpdateDeviceInformation();
+            dialog.getStartButton().triggerClick();
+            TestHelpers::pumpUntil ([&] { return dialog.ripped && dialog.idle; }, 60000);
+            TestHelpers::pumpMessages (300);
+        });
+    ui.answerAlert (clientReply ("ab12345-2", "someone@example.com"));
+    click (s.getStartButton());
+
+    ASSERT_EQ (numbers (disc()), (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 } }));
+    EXPECT_EQ (disc().items[0]->startTime, CDDuration (150));
+    EXPECT_EQ (disc().items[1]->startTime, CDDuration (150 + 1000));
+    EXPECT_EQ (disc().items[2]->startTime, CDDuration (150 + 1150));
+    EXPECT_TRUE (s.getBurnButton().isEnabled());
+    EXPECT_EQ (s.getTotalLengthLabel().getText(), CDDuration (2150).toString());
+    StoredSettings::getInstance()->getProps().removeValue ("imagerecorderfolder");
 }
 
 TEST_F (MainScreen, ThePauseQuestionStoresWholeSeconds)

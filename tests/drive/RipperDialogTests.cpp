@@ -1,0 +1,257 @@
+#include "drive/IAudioCD.h"
+#include "drive/ImageRecorder.h"
+
+#include "support/CopyDialogFixture.h"
+
+namespace
+{
+using CueImages::time;
+
+juce::String track (int number, const juce::String& body)
+{
+    return "  TRACK " + juce::String (number).paddedLeft ('0', 2) + " AUDIO\n" + body;
+}
+
+juce::String index (int number, int blocks)
+{
+    return "    INDEX " + juce::String (number).paddedLeft ('0', 2) + " " + time (blocks) + "\n";
+}
+
+const juce::String file = "FILE \"@BIN@\" BINARY\n";
+const juce::String noCDText = "Warning!: No CD-Text on the disk or CD-Text unaware drive.";
+
+using CopyCD = CopyDialogFixture;
+
+TEST_F (CopyCD, AStandardDiscBecomesOneRowPerTrackAndOneAudioFile)
+{
+    CueImages::write (images.get(), "standard",
+                      "CATALOG 4006381333931\n" + file + track (1, "    ISRC DEAAA0000001\n" + index (1, 0))
+                          + track (2, "    ISRC DEAAA0000002\n" + index (1, 1000)) + track (3, index (1, 2500)),
+                      4000, 5);
+    ASSERT_TRUE (copyImage ("standard"));
+
+    EXPECT_EQ (rows(), juce::StringArray ({ "1.0 @0 +150 DEAAA0000001", "1.1 @0 +1000 ", "2.1 @1000 +1500 DEAAA0000002",
+                                            "3.1 @2500 +1500 " }));
+    EXPECT_EQ (disc.mcn, "4006381333931");
+    for (const auto* item : disc.items)
+        EXPECT_EQ (item->getFullPath(), audioFile().getFullPathName());
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray (noCDText));
+    expectAudio (5, 0, 4000);
+}
+
+TEST_F (CopyCD, PregapsBecomePauseRowsWithTheirAudioAndIsrc)
+{
+    // Track 1 holds a hidden programme before its index 1; track 2 has a pregap of 150 blocks.
+    CueImages::write (images.get(), "pregaps",
+                      file + track (1, "    ISRC DEAAA0000001\n" + index (0, 0) + index (1, 3150))
+                          + track (2, "    ISRC DEAAA0000002\n" + index (0, 5150) + index (1, 5300)),
+                      6150, 6);
+    ASSERT_TRUE (copyImage ("pregaps"));
+
+    EXPECT_EQ (rows(), juce::StringArray ({ "1.0 @0 +150 DEAAA0000001", "1.0 @0 +3000 ", "1.1 @3000 +2000 ",
+                                            "2.0 @5000 +150 DEAAA0000002", "2.1 @5150 +850 " }));
+    // The hidden programme is the disc's own audio, from address 0 on.
+    expectAudio (6, 150, 6000);
+}
+
+TEST_F (CopyCD, IndexPointsAndEmptyCodes)
+{
+    CueImages::write (images.get(), "indexes",
+                      "CATALOG 0000000000000\n" + file
+                          + track (1, "    ISRC 000000000000\n" + index (1, 0) + index (2, 2000) + index (3, 5000))
+                          + track (2, "    ISRC usabc1234567\n" + index (1, 10000)),
+                      12000, 7);
+    ASSERT_TRUE (copyImage ("indexes"));
+
+    EXPECT_EQ (rows(), juce::StringArray ({ "1.0 @0 +150 ", "1.1 @0 +2000 ", "1.2 @2000 +3000 ", "1.3 @5000 +5000 ",
+                                            "2.1 @10000 +2000 USABC1234567" }));
+    EXPECT_EQ (disc.mcn, "");
+}
+
+TEST_F (CopyCD, CDTextKeepsLatin1AndReplacesTheRestOnce)
+{
+    const juce::String sheet =
+        juce::CharPointer_UTF8 ("TITLE \"Caf\xc3\xa9 \xe2\x82\xac\"\nPERFORMER \"\xc3\x89ric\"\n");
+    CueImages::write (images.get(), "texts",
+                      sheet + file + track (1, "    TITLE \"Pri\xe2\x82\xac\"\n    PERFORMER \"One\"\n" + index (1, 0))
+                          + track (2, "    TITLE \"Two\"\n" + index (1, 500)),
+                      1000);
+    ASSERT_TRUE (copyImage ("texts"));
+
+    EXPECT_EQ (disc.title, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 ?")));
+    EXPECT_EQ (disc.performer, juce::String (juce::CharPointer_UTF8 ("\xc3\x89ric")));
+    EXPECT_EQ (disc.items[0]->title, "Pri?");
+    EXPECT_EQ (disc.items[0]->performer, "One");
+    EXPECT_EQ (disc.items[1]->title, "Two");
+    EXPECT_EQ (disc.languageCode, 9);
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Warning!: Non ISO 8859-1 character(s) found in CD text! They "
+                                                     "will be replaced by a question mark (?)."));
+}
+
+TEST_F (CopyCD, AnEnhancedCDGivesItsAudioSessionOnly)
+{
+    CueImages::write (images.get(), "enhanced",
+                      file + track (1, index (1, 0)) + track (2, index (1, 9000))
+                          + "REM SESSION 02\n  TRACK 03 MODE1/2352\n" + index (1, 18000),
+                      18300);
+    open ("Disc image enhanced.cue");
+    start ([] (RipperDialog& d) { return d.getStatusText() == "Reading audio session..."; });
+
+    ASSERT_TRUE (dialog->ripped);
+    EXPECT_EQ (rows(), juce::StringArray ({ "1.0 @0 +150 ", "1.1 @0 +9000 ", "2.1 @9000 +9000 " }));
+    EXPECT_TRUE (disc.dataItems.isEmpty());
+    expectAudio (1, 0, 18000);
+}
+
+TEST_F (CopyCD, RefusedAndBrokenDiscsLeaveTheDiscEmptyAndNoFile)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String sheet;
+        int blocks;
+        juce::StringArray messages;
+    };
+    const juce::String threeSessions = file + track (1, index (1, 0)) + "REM SESSION 02\n  TRACK 02 MODE1/2352\n"
+                                       + index (1, 500) + "REM SESSION 03\n  TRACK 03 MODE1/2352\n" + index (1, 800);
+    const std::vector<Case> cases {
+        { "three", threeSessions, 1000, { "Error!: Disc contains more than 2 sessions." } },
+        { "data", file + "  TRACK 01 MODE1/2352\n" + index (1, 0), 1000, { "Error!: No audio session." } },
+        { "short",
+          file + track (1, index (1, 0)) + track (2, index (1, 3000)),
+          2000,
+          { "Error!: Reading CD audio failed.\nThe audio of track 1 at 00:28:50 could not be read exactly.",
+            "Error!: Device error:\nThe disc image short.bin ends before the end of the disc that its CUE sheet "
+            "short.cue describes." } },
+        { "broken",
+          file + track (1, index (2, 0)),
+          100,
+          { "Error!: Could not read session info.", "Error!: Device error:\nTrack 1 has no INDEX 01." } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ui.clear();
+        CueImages::write (images.get(), c.name, c.sheet, c.blocks);
+        EXPECT_FALSE (copyImage (c.name));
+        EXPECT_EQ (ui.getSummaries(), c.messages);
+        EXPECT_EQ (rows(), juce::StringArray ("1.0 @0 +150 "));
+        EXPECT_FALSE (audioFile().exists());
+    }
+}
+
+TEST_F (CopyCD, ExitWhileReadingStopsWithNoDiscAndNoFile)
+{
+    // Long enough that the copy cannot end between two looks at the dialog.
+    CueImages::write (images.get(), "long", file + track (1, index (1, 0)) + track (2, index (1, 9000)), 45000);
+    open ("Disc image long.cue");
+    start (
+        [] (RipperDialog& d)
+        {
+            if (d.getStatusText() != "Reading audio...")
+                return false;
+            // The window's close button does nothing while the dialog reads.
+            d.findParentComponentOfClass<RipperDialogWindow>()->closeButtonPressed();
+            EXPECT_TRUE (d.isShowing());
+            d.buttonClicked (&d.getExitButton());
+            return true;
+        });
+
+    EXPECT_FALSE (dialog->ripped);
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Ready!: User abort."));
+    EXPECT_EQ (rows(), juce::StringArray ("1.0 @0 +150 "));
+    EXPECT_FALSE (audioFile().exists());
+}
+
+TEST_F (CopyCD, TheDialogListsTheImageDrivesAndTellsTheirState)
+{
+    CueImages::write (images.get(), "b", file + track (1, index (1, 0)), 10);
+    CueImages::write (images.get(), "a", file + track (1, index (1, 0)), 10);
+    auto& d = open ("Disc image a.cue");
+
+    const auto& selector = d.getDriveSelector();
+    ASSERT_EQ (selector.getNumItems(), 3);
+    EXPECT_EQ (selector.getItemText (0), "(Image:) - Disc Image Recorder (" + images.get().getFullPathName() + ")");
+    EXPECT_EQ (selector.getItemText (1), "(Image:) - Disc image a.cue");
+    EXPECT_EQ (selector.getItemText (2), "(Image:) - Disc image b.cue");
+    EXPECT_EQ (d.getStatusText(), "Disc contains data");
+    EXPECT_TRUE (d.getStartButton().isEnabled());
+
+    // The recorder holds a blank disc until it has written one; an ejected disc leaves the drive.
+    d.getDriveSelector().setSelectedItemIndex (0, juce::sendNotificationSync);
+    d.UpdateDeviceInformation();
+    EXPECT_EQ (d.getStatusText(), "80 min free (a blank disc)");
+    EXPECT_FALSE (d.getStartButton().isEnabled());
+
+    d.getDriveSelector().setSelectedItemIndex (1, juce::sendNotificationSync);
+    d.getEjectButton().triggerClick();
+    TestHelpers::pumpMessages (30);
+    d.UpdateDeviceInformation();
+    EXPECT_EQ (d.getStatusText(), "No disc");
+    EXPECT_FALSE (d.getStartButton().isEnabled());
+}
+} // namespace
+
+namespace
+{
+TEST_F (CopyCD, ADiscWrittenByTheImageRecorderCopiesBackAsTheSameDisc)
+{
+    // The disc the test-CD burner would write: pregaps, index points, codes and CD-Text.
+    const auto wav = target.get().getChildFile ("master.wav");
+    ASSERT_TRUE (TestHelpers::writeWav (wav, 8000 * CueImages::samplesPerBlock));
+
+    CDSession session;
+    session.mcn = "4006381333931";
+    const auto addTrack = [&] (int pregap, int start, int end, const char* isrc, juce::Array<int> indexes)
+    {
+        CDTrack t;
+        t.pregapStart = pregap;
+        t.start = start;
+        t.end = t.postgapStart = end;
+        t.isrc = isrc;
+        t.indexes = indexes;
+        session.tracks.push_back (t);
+    };
+    addTrack (0, 0, 2999, "DEAAA2600001", { 1000, 2000 });
+    addTrack (3000, 3150, 5999, "DEAAA2600002", {});
+    addTrack (6000, 6000, 7999, "", {});
+
+    auto text = std::make_unique<ICDText>();
+    text->setItem (0x80, 0, juce::CharPointer_UTF8 ("Round Trip \xc3\xa9"));
+    text->setItem (0x81, 0, "Tavlo");
+    for (int t = 1; t <= 3; ++t)
+    {
+        text->setItem (0x80, t, "Title " + juce::String (t));
+        text->setItem (0x81, t, "Performer " + juce::String (t));
+    }
+
+    ImageRecorderDrive recorder (images.get(), false);
+    IAudioCD writer;
+    writer.setDevice (&recorder);
+    ASSERT_TRUE (writer.setWriteMethod (WriteMethod::sessionAtOnce));
+    writer.addAudioInput (wav);
+    writer.setSession (session);
+    writer.setCDText (std::move (text));
+    ASSERT_TRUE (writer.write()) << writer.getErrorText (writer.getErrorCode());
+
+    open ("Disc Image Recorder (" + images.get().getFullPathName() + ")");
+    start();
+    ASSERT_TRUE (dialog->ripped);
+
+    EXPECT_EQ (rows(),
+               juce::StringArray ({ "1.0 @0 +150 DEAAA2600001", "1.1 @0 +1000 ", "1.2 @1000 +1000 ", "1.3 @2000 +1000 ",
+                                    "2.0 @3000 +150 DEAAA2600002", "2.1 @3150 +2850 ", "3.1 @6000 +2000 " }));
+    EXPECT_EQ (disc.mcn, "4006381333931");
+    EXPECT_EQ (disc.title, juce::String (juce::CharPointer_UTF8 ("Round Trip \xc3\xa9")));
+    EXPECT_EQ (disc.performer, "Tavlo");
+    for (const int row : { 0, 4, 5 })
+    {
+        const auto number = disc.items[row]->trackNumber;
+        EXPECT_EQ (disc.items[row]->title, "Title " + juce::String (number));
+        EXPECT_EQ (disc.items[row]->performer, "Performer " + juce::String (number));
+    }
+    EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
+    expectAudio (0, 0, 8000);
+}
+} // namespace

@@ -1,0 +1,97 @@
+#include "support/CopyDialogFixture.h"
+
+#include "app/StoredSettings.h"
+
+void CopyDialogFixture::SetUp()
+{
+    auto& settings = StoredSettings::getInstance()->getProps();
+    settings.setValue ("imagerecorder", true);
+    settings.setValue ("imagerecorderfolder", images.get().getFullPathName());
+    disc.reset();
+}
+
+void CopyDialogFixture::TearDown()
+{
+    window.reset();
+    dialog.reset();
+    StoredSettings::getInstance()->getProps().removeValue ("imagerecorderfolder");
+}
+
+RipperDialog& CopyDialogFixture::open (const juce::String& drive)
+{
+    dialog = std::make_unique<RipperDialog> (&disc, target.get().getFullPathName());
+    window = std::make_unique<RipperDialogWindow> ("Copy CD", juce::Colour (0xfff0f0f0), *dialog);
+
+    auto& selector = dialog->getDriveSelector();
+    for (int i = 0; i < selector.getNumItems(); ++i)
+        if (selector.getItemText (i).endsWith (drive))
+            selector.setSelectedItemIndex (i, juce::sendNotificationSync);
+    EXPECT_TRUE (selector.getText().endsWith (drive)) << selector.getText();
+
+    // What the drive polling shows within five seconds.
+    dialog->UpdateDeviceInformation();
+    window->setVisible (true);
+    return *dialog;
+}
+
+void CopyDialogFixture::start (const std::function<bool (RipperDialog&)>& whileBusy)
+{
+    ASSERT_TRUE (dialog->getStartButton().isEnabled()) << dialog->getStatusText();
+    dialog->getStartButton().triggerClick();
+
+    bool acted = whileBusy == nullptr;
+    ASSERT_TRUE (TestHelpers::pumpUntil (
+        [&]
+        {
+            acted = acted || whileBusy (*dialog);
+            return ! window->isVisible();
+        },
+        120000));
+    EXPECT_TRUE (acted);
+}
+
+bool CopyDialogFixture::copyImage (const juce::String& name)
+{
+    open ("Disc image " + name + ".cue");
+    start();
+    return dialog->ripped;
+}
+
+juce::StringArray CopyDialogFixture::rows() const
+{
+    juce::StringArray result;
+    for (int row = 0; row < disc.getItemSize(); ++row)
+    {
+        const auto* item = disc.getItem (row);
+        result.add (juce::String (item->trackNumber) + "." + juce::String (item->indexNumber) + " @"
+                    + juce::String (item->fileOffset.getTimeInFrames()) + " +"
+                    + juce::String (item->duration.getTimeInFrames()) + " " + item->isrc);
+    }
+    return result;
+}
+
+void CopyDialogFixture::expectAudio (int seed, int first, int blocks) const
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::FileInputStream (audioFile()), true));
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->lengthInSamples, (juce::int64) blocks * CueImages::samplesPerBlock);
+    ASSERT_EQ (reader->numChannels, 2u);
+    ASSERT_EQ (reader->bitsPerSample, 16u);
+
+    constexpr int chunk = 65536;
+    juce::HeapBlock<int> left (chunk), right (chunk);
+    int* channels[] = { left.get(), right.get() };
+    const auto firstSample = (juce::int64) first * CueImages::samplesPerBlock;
+
+    for (juce::int64 start = 0; start < reader->lengthInSamples; start += chunk)
+    {
+        const auto count = (int) juce::jmin ((juce::int64) chunk, reader->lengthInSamples - start);
+        ASSERT_TRUE (reader->read (channels, 2, start, count, false));
+        for (int i = 0; i < count; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                ASSERT_EQ (channels[channel][i] >> 16, CueImages::sampleOf (seed, firstSample + start + i, channel))
+                    << "sample " << start + i << " channel " << channel;
+    }
+}

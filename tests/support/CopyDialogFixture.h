@@ -1,0 +1,40 @@
+#pragma once
+
+#include "drive/RipperDialog.h"
+
+#include "support/CueImages.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+// The "Copy CD" dialog in its window, reading disc images from an image folder of the test's own.
+class CopyDialogFixture : public ::testing::Test
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes the dialog, chooses the drive whose entry ends with `drive`, and shows the window.
+    RipperDialog& open (const juce::String& drive);
+
+    // Clicks Start and lets the copy run until the window closes; `whileBusy` is asked between
+    // messages until it returns true.
+    void start (const std::function<bool (RipperDialog&)>& whileBusy = {});
+
+    // open + start for the image NAME.cue of the folder; true when the dialog says it copied.
+    bool copyImage (const juce::String& name);
+
+    // The rows of the disc as "track.index @offset +duration isrc".
+    juce::StringArray rows() const;
+
+    juce::File audioFile() const { return target.get().getChildFile ("audio.wav"); }
+
+    // Checks the copied audio file against pattern audio of the seed, block `first` on.
+    void expectAudio (int seed, int first, int blocks) const;
+
+    TestHelpers::TempFolder images, target;
+    ScriptedUserInteraction ui;
+    CDItem disc;
+    std::unique_ptr<RipperDialog> dialog;
+    std::unique_ptr<RipperDialogWindow> window;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <sys/resource.h>
+
+// Timing and memory figures of the benchmarks.
+namespace BenchmarkSupport
+{
+inline double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU time (user and system) of this process and of its finished children.
+inline double cpuSeconds()
+{
+    const auto seconds = [] (int who)
+    {
+        rusage usage {};
+        getrusage (who, &usage);
+        return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+               + (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1.0e6;
+    };
+    return seconds (RUSAGE_SELF) + seconds (RUSAGE_CHILDREN);
+}
+
+inline double peakMegabytes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+struct Times
+{
+    double wall = 1.0e9, cpu = 1.0e9;
+
+    void keepBest (const Times& other)
+    {
+        wall = std::min (wall, other.wall);
+        cpu = std::min (cpu, other.cpu);
+    }
+};
+
+template <typename Work>
+Times measure (Work&& work)
+{
+    const auto cpuBefore = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return { secondsSince (start), cpuSeconds() - cpuBefore };
+}
+} // namespace BenchmarkSupport
