@@ -1,6 +1,11 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sys/resource.h>
 
 // Timing and memory figures of the benchmarks.
@@ -49,5 +54,33 @@ Times measure (Work&& work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return { secondsSince (start), cpuSeconds() - cpuBefore };
+}
+
+// The command line of a benchmark, [folder [rounds]]: a new work folder inside folder (default: the
+// temporary folder), with a home of its own for the settings, never the user's; nothing when the
+// folder cannot be made.
+struct Run
+{
+    juce::File work;
+    int rounds = 3;
+};
+
+inline std::optional<Run> startRun (int argc, char** argv, const juce::String& prefix)
+{
+    const auto base = argc > 1 && juce::String (argv[1]).isNotEmpty()
+                          ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
+                          : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    Run run { base.getNonexistentChildFile (prefix, "", false),
+              argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 3 };
+    if (! run.work.createDirectory())
+    {
+        std::printf ("Cannot create %s\n", run.work.getFullPathName().toRawUTF8());
+        return std::nullopt;
+    }
+
+    const auto home = run.work.getChildFile ("home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    return run;
 }
 } // namespace BenchmarkSupport

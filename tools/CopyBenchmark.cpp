@@ -161,28 +161,16 @@ int run (const juce::File& work, int rounds)
 
 int main (int argc, char** argv)
 {
-    const auto base = argc > 1 && juce::String (argv[1]).isNotEmpty()
-                          ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
-                          : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto rounds = argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 3;
-    const auto work = base.getNonexistentChildFile ("tavlo-copy-benchmark-", "", false);
-    if (! work.createDirectory())
-    {
-        std::printf ("Cannot create %s\n", work.getFullPathName().toRawUTF8());
+    const auto started = BenchmarkSupport::startRun (argc, argv, "tavlo-copy-benchmark-");
+    if (! started)
         return 2;
-    }
-
-    // The settings go to a home of this run, never the user's.
-    const auto home = work.getChildFile ("home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;
-        result = run (work, rounds);
+        result = run (started->work, started->rounds);
         StoredSettings::deleteInstance();
     }
-    work.deleteRecursively();
+    started->work.deleteRecursively();
     return result;
 }

@@ -194,25 +194,13 @@ int run (const juce::File& work, int rounds)
 
 int main (int argc, char** argv)
 {
-    const auto base = argc > 1 && juce::String (argv[1]).isNotEmpty()
-                          ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
-                          : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto rounds = argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 3;
-    const auto work = base.getNonexistentChildFile ("tavlo-export-benchmark-", "", false);
-    if (! work.createDirectory())
-    {
-        std::printf ("Cannot create %s\n", work.getFullPathName().toRawUTF8());
+    const auto started = BenchmarkSupport::startRun (argc, argv, "tavlo-export-benchmark-");
+    if (! started)
         return 2;
-    }
 
-    // The settings the intake reads go to a home of this run, never the user's.
-    const auto home = work.getChildFile ("home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    const auto result = run (work, rounds);
+    const auto result = run (started->work, started->rounds);
 
     StoredSettings::deleteInstance();
-    work.deleteRecursively();
+    started->work.deleteRecursively();
     return result;
 }

@@ -42,7 +42,7 @@ public:
     bool OnContinueReading() override;
 
     std::atomic<bool> idle { true };
-    bool ripped = false;
+    std::atomic<bool> ripped { false };
 
     // The parts a user sees and tests drive.
     juce::ComboBox& getDriveSelector() { return driveSelector; }

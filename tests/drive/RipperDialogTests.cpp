@@ -72,10 +72,13 @@ TEST_F (CopyCD, CDTextKeepsLatin1AndReplacesTheRestOnce)
 {
     const juce::String sheet =
         juce::CharPointer_UTF8 ("TITLE \"Caf\xc3\xa9 \xe2\x82\xac\"\nPERFORMER \"\xc3\x89ric\"\n");
-    CueImages::write (images.get(), "texts",
-                      sheet + file + track (1, "    TITLE \"Pri\xe2\x82\xac\"\n    PERFORMER \"One\"\n" + index (1, 0))
-                          + track (2, "    TITLE \"Two\"\n" + index (1, 500)),
-                      1000);
+    CueImages::write (
+        images.get(), "texts",
+        sheet + file
+            + track (1, juce::String (juce::CharPointer_UTF8 ("    TITLE \"Pri\xe2\x82\xac\"\n    PERFORMER \"One\"\n"))
+                            + index (1, 0))
+            + track (2, "    TITLE \"Two\"\n" + index (1, 500)),
+        1000);
     ASSERT_TRUE (copyImage ("texts"));
 
     EXPECT_EQ (disc.title, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 ?")));
