@@ -52,7 +52,7 @@ private:
 
 bool writeImage (const juce::File& folder)
 {
-    juce::String sheet ("FILE \"disc.bin\" BINARY\n");
+    juce::String sheet ("TITLE \"Benchmark\"\nFILE \"disc.bin\" BINARY\n");
     for (int track = 0; track < trackCount; ++track)
     {
         const int start = track * discBlocks / trackCount;

@@ -264,6 +264,13 @@ bool RipperDialog::OnContinueReading() { return ! threadShouldExit(); }
 
 void RipperDialog::showTimes()
 {
+    // The bar follows progress by itself; the times are text worth refreshing a few times a second,
+    // and the message thread need not be asked for its lock after every read.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - timesShown < timesIntervalMs && progress < 1.0)
+        return;
+    timesShown = now;
+
     const juce::MessageManagerLock lock (this);
     if (! lock.lockWasGained())
         return;
@@ -381,14 +388,8 @@ RipperDialog::Outcome RipperDialog::copyAudio (DiscAudioCopy& audio, const CDSes
         session.getEndAddress(), [this] { return threadShouldExit(); },
         [this] (double done)
         {
-            // The bar follows progress by itself; the times are text worth refreshing a few times a second.
             progress = done;
-            const auto now = juce::Time::getMillisecondCounter();
-            if (now - timesShown >= timesIntervalMs || done >= 1.0)
-            {
-                timesShown = now;
-                showTimes();
-            }
+            showTimes();
         });
 
     if (result == DiscAudioCopy::Result::stopped)

@@ -125,6 +125,21 @@ TEST (DiscReaders, TheImageReaderGivesTheSheetsLayoutAndLibcdioAgrees)
     }
 }
 
+TEST (DiscReaders, ParanoiaReadsTheAudioOfAnImageExactly)
+{
+    TestHelpers::TempFolder folder;
+    LibcdioDrive drive (CueImages::write (folder.get(), "disc", readerCases()[0].sheet, 4000, 9).getFullPathName());
+
+    // Across a track boundary and from a position paranoia has to seek to.
+    for (const int first : { 980, 3000 })
+    {
+        std::vector<std::uint8_t> blocks ((size_t) 40 * CueImages::blockBytes);
+        ASSERT_TRUE (drive.readRaw (first, 40, blocks.data())) << drive.getErrorText();
+        const auto expected = CueImages::patternBlocks (9, first, 40);
+        EXPECT_EQ (std::memcmp (blocks.data(), expected.getData(), expected.getSize()), 0) << first;
+    }
+}
+
 //==================================================================================================
 TEST (CueImageReader, ReadsTheAudioExactlyAndSilenceWhereTheSheetAddsIt)
 {
