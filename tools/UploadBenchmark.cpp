@@ -13,25 +13,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
+
+#include "BenchmarkSupport.h"
 
 namespace
 {
 constexpr juce::int64 imageBytes = (juce::int64) 80 * 60 * 75 * 2352;
 const juce::StringArray controlFiles { "DDPID", "DDPMS", "PQDESCR" };
-
-double secondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
+using BenchmarkSupport::peakMegabytes;
+using BenchmarkSupport::secondsSince;
 
 // Prints each status of the delivery once, with the time since it started.
 class ConsoleProgress : public JobProgress
@@ -210,18 +201,11 @@ int run (const juce::File& work, int rounds)
 
 int main (int argc, char** argv)
 {
-    const auto base = argc > 1 && juce::String (argv[1]).isNotEmpty()
-                          ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
-                          : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto rounds = argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 3;
-    const auto work = base.getNonexistentChildFile ("tavlo-upload-benchmark-", "", false);
-    if (! work.createDirectory())
-    {
-        std::printf ("Cannot create %s\n", work.getFullPathName().toRawUTF8());
+    const auto started = BenchmarkSupport::startRun (argc, argv, "tavlo-upload-benchmark-");
+    if (! started)
         return 2;
-    }
 
-    const auto result = run (work, rounds);
-    work.deleteRecursively();
+    const auto result = run (started->work, started->rounds);
+    started->work.deleteRecursively();
     return result;
 }
