@@ -13,11 +13,15 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libxrender-dev
   libgtest-dev
+  # the PQ sheet is drawn as PDF and as page images by cairo
+  libcairo2-dev
   # test tools and fixtures
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation
   sox flac xorriso genisoimage libburn-dev cdrskin
   # independent readers of the disc images the test-CD recorder writes
   cdrdao libcdio-utils
+  # PQ sheet PDFs are read back with pdftotext (CUE sheets are checked with cdrdao, above)
+  poppler-utils
   python3
   # FTP and FTPS server for the upload tests (run with /usr/bin/python3); curl for the upload benchmark
   python3-pyftpdlib python3-openssl curl

@@ -1,0 +1,45 @@
+#include "formats/PQSheet.h"
+
+#include "app/ApplicationInfo.h"
+#include "formats/DDPRecords.h"
+
+PQSheet PQSheet::of (const CDItem& disc, std::vector<DDPChecksums::Line> checksumLines, const juce::String& master)
+{
+    PQSheet sheet;
+    sheet.title = disc.title;
+    sheet.performer = disc.performer;
+    sheet.mcn = DDPRecords::mcnForImage (disc.mcn);
+    sheet.totalTime = disc.audioLeadOut->startTime;
+    sheet.checksums = std::move (checksumLines);
+    sheet.masterName = master;
+    sheet.madeBy = ApplicationInfo::name() + " " + ApplicationInfo::version();
+    sheet.date = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M");
+
+    const auto points = DDPRecords::indexPoints (disc);
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const auto& point = *points[i];
+        const auto end = i + 1 < points.size() ? points[i + 1]->startTime : disc.audioLeadOut->startTime;
+
+        Row row { point.trackNumber, point.indexNumber, point.startTime, end - point.startTime, {}, {}, {} };
+        if (point.indexNumber == 1)
+        {
+            row.isrc = disc.getISRC (point.trackNumber);
+            row.title = point.title;
+            row.performer = point.performer;
+        }
+        sheet.rows.push_back (row);
+        sheet.tracks = juce::jmax (sheet.tracks, point.trackNumber);
+    }
+
+    return sheet;
+}
+
+std::vector<DDPChecksums::Line> PQSheet::checksumsOf (const juce::File& folder)
+{
+    std::vector<DDPChecksums::Line> lines;
+    for (const auto& file : DDPChecksums::findChecksumFiles (folder))
+        for (const auto& line : DDPChecksums::parse (file.loadFileAsString()))
+            lines.push_back (line);
+    return lines;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "disc/CDItem.h"
+#include "formats/DDPChecksums.h"
+
+#include <vector>
+
+// What a PQ sheet states of a master, for the plant and the customer to sign: the disc's texts and
+// MCN, its running time, every index point with its start, length, ISRC and texts, and the
+// checksums of the file set.
+struct PQSheet
+{
+    struct Row
+    {
+        int track = 0, index = 0;
+        CDDuration start, length;
+        juce::String isrc, title, performer; // on the row that starts the track (index 1)
+    };
+
+    juce::String title, performer, mcn;
+    CDDuration totalTime; // the start of the lead-out
+    int tracks = 0;
+    std::vector<Row> rows;
+    std::vector<DDPChecksums::Line> checksums;
+    juce::String masterName; // the image folder or project the sheet was made of
+    juce::String madeBy; // the application and its version
+    juce::String date;
+
+    // The sheet of a numbered disc and the checksum lines of its file set.
+    static PQSheet of (const CDItem& disc, std::vector<DDPChecksums::Line> checksums, const juce::String& masterName);
+
+    // The checksum lines of every checksum file of the folder.
+    static std::vector<DDPChecksums::Line> checksumsOf (const juce::File& folder);
+};
