@@ -180,7 +180,7 @@ juce::Array<juce::File> JuceUserInteraction::chooseFilesToOpen (const FileChoose
     callOnMessageThread (
         [&]
         {
-            juce::FileChooser chooser (request.title, {}, request.patterns, true);
+            juce::FileChooser chooser (request.title, request.initialLocation, request.patterns, true);
             const auto chosen =
                 request.multipleFiles ? chooser.browseForMultipleFilesToOpen() : chooser.browseForFileToOpen();
             if (chosen)
@@ -188,6 +188,32 @@ juce::Array<juce::File> JuceUserInteraction::chooseFilesToOpen (const FileChoose
         });
 
     return files;
+}
+
+juce::File JuceUserInteraction::chooseFileToSave (const FileChooserRequest& request)
+{
+    juce::File file;
+    callOnMessageThread (
+        [&]
+        {
+            juce::FileChooser chooser (request.title, request.initialLocation, request.patterns, true);
+            if (chooser.browseForFileToSave (true))
+                file = chooser.getResult();
+        });
+    return file;
+}
+
+juce::File JuceUserInteraction::chooseFolder (const FileChooserRequest& request)
+{
+    juce::File folder;
+    callOnMessageThread (
+        [&]
+        {
+            juce::FileChooser chooser (request.title, request.initialLocation, {}, true);
+            if (chooser.browseForDirectory())
+                folder = chooser.getResult();
+        });
+    return folder;
 }
 
 bool JuceUserInteraction::runJob (BackgroundJob& job, const JobWindowOptions& options)

@@ -16,6 +16,8 @@ public:
                       const juce::String& okButton, const juce::String& cancelButton) override;
     AlertReply runAlert (const AlertRequest& request) override;
     juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest& request) override;
+    juce::File chooseFileToSave (const FileChooserRequest& request) override;
+    juce::File chooseFolder (const FileChooserRequest& request) override;
     bool runJob (BackgroundJob& job, const JobWindowOptions& options) override;
     void runDialog (const DialogRequest& request) override;
     bool openUrl (const juce::URL& url) override;

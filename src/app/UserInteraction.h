@@ -105,6 +105,7 @@ struct FileChooserRequest
     juce::String title;
     juce::String patterns;
     bool multipleFiles = false;
+    juce::File initialLocation; // a folder, or the file a save chooser proposes
 };
 
 // A modal dialog window around a component of the caller's.
@@ -140,6 +141,13 @@ public:
 
     // Returns the chosen files, or nothing when the chooser was cancelled.
     virtual juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest& request) = 0;
+
+    // Returns the file to save to, or none when the chooser was cancelled. The chooser asks before
+    // an existing file is replaced.
+    virtual juce::File chooseFileToSave (const FileChooserRequest& request) = 0;
+
+    // Returns the chosen folder, or none when the chooser was cancelled.
+    virtual juce::File chooseFolder (const FileChooserRequest& request) = 0;
 
     // Runs the job on its own thread behind a modal progress window. True when the job ran to its
     // end; false when the window was dismissed first.

@@ -4,11 +4,15 @@
 #include "app/Branding.h"
 #include "app/StoredSettings.h"
 #include "app/UserInteraction.h"
+#include "editor/MasterExports.h"
+#include "editor/ProjectSteps.h"
 #include "playback/PreviewController.h"
 
 MainCommands::MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& mainScreen,
-                            juce::UndoManager& undo, PreviewController& previewController)
-    : commandManager (commandsShown), screen (mainScreen), undoManager (undo), preview (previewController)
+                            juce::UndoManager& undo, PreviewController& previewController, ProjectSteps& projectSteps,
+                            MasterExports& masterExports)
+    : commandManager (commandsShown), screen (mainScreen), undoManager (undo), preview (previewController),
+      steps (projectSteps), exports (masterExports)
 {
 }
 
@@ -24,6 +28,10 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
     {
         case 0:
             menu.addCommandItem (commandManager, audioSettingsCommand);
+            menu.addSeparator();
+            menu.addCommandItem (commandManager, openDDPImageCommand);
+            menu.addCommandItem (commandManager, exportCueWavCommand);
+            menu.addCommandItem (commandManager, pqSheetCommand);
             break;
         case 1:
             menu.addCommandItem (commandManager, undoCommand);
@@ -45,7 +53,8 @@ juce::ApplicationCommandTarget* MainCommands::getNextCommandTarget() { return nu
 
 void MainCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    commands.addArray ({ audioSettingsCommand, instructionsCommand, aboutCommand, undoCommand, redoCommand });
+    commands.addArray ({ audioSettingsCommand, instructionsCommand, aboutCommand, undoCommand, redoCommand,
+                         openDDPImageCommand, exportCueWavCommand, pqSheetCommand });
 }
 
 void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -66,6 +75,18 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
         case aboutCommand:
             info.setInfo ("About", "Show about box", "General", 0);
             info.setActive (idle);
+            break;
+        case openDDPImageCommand:
+            info.setInfo ("Open DDP Image...", "Open a DDP image folder as the master", "General", 0);
+            info.setActive (idle && steps.getStartButton().isEnabled());
+            break;
+        case exportCueWavCommand:
+            info.setInfo ("Export CUE/WAV...", "Write the disc as a CUE sheet with WAV files", "General", 0);
+            info.setActive (idle && exports.hasMaster());
+            break;
+        case pqSheetCommand:
+            info.setInfo ("PQ Sheet...", "Show the PQ sheet of the master and save it as PDF", "General", 0);
+            info.setActive (idle && exports.hasMaster());
             break;
         case undoCommand:
             info.setInfo ("Undo", "Undoes the last operation.", "General", 0);
@@ -105,6 +126,15 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             ui.runDialog ({ "About", &about, juce::Colour (0xfff0f0f0), true, false, &screen });
             return true;
         }
+        case openDDPImageCommand:
+            steps.openStudioMaster();
+            return true;
+        case exportCueWavCommand:
+            exports.exportCueWav();
+            return true;
+        case pqSheetCommand:
+            exports.showPQSheet();
+            return true;
         case undoCommand:
             undoManager.undo();
             return true;

@@ -2,10 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MasterExports;
 class PreviewController;
+class ProjectSteps;
 
-// The menu bar of the main screen and the commands behind it: "Tools" (audio settings), "Edit"
-// (undo, redo) and "Help" (instructions, about). Every command waits while the preview plays.
+// The menu bar of the main screen and the commands behind it: "Tools" (audio settings, opening a
+// DDP image, the CUE/WAV export and the PQ sheet), "Edit" (undo, redo) and "Help" (instructions,
+// about). Every command waits while the preview plays.
 class MainCommands : public juce::MenuBarModel, public juce::ApplicationCommandTarget
 {
 public:
@@ -15,13 +18,17 @@ public:
         instructionsCommand = 0x2001,
         aboutCommand = 0x2002,
         undoCommand = 0x2003,
-        redoCommand = 0x2004
+        redoCommand = 0x2004,
+        openDDPImageCommand = 0x2005,
+        exportCueWavCommand = 0x2006,
+        pqSheetCommand = 0x2007
     };
 
     // The menus show the commands of the manager; without one (a screen without a window) they
     // stay empty. Dialogs open centred on the screen.
     MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& screen,
-                  juce::UndoManager& undoManager, PreviewController& preview);
+                  juce::UndoManager& undoManager, PreviewController& preview, ProjectSteps& steps,
+                  MasterExports& exports);
 
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
@@ -39,6 +46,8 @@ private:
     juce::Component& screen;
     juce::UndoManager& undoManager;
     PreviewController& preview;
+    ProjectSteps& steps;
+    MasterExports& exports;
 
     JUCE_DECLARE_NON_COPYABLE (MainCommands)
 };

@@ -38,7 +38,7 @@ juce::File MainComponent::getTemporaryFolder() { return juce::File::getSpecialLo
 
 //==================================================================================================
 MainComponent::MainComponent (MainWindow* window)
-    : mainWindow (window), commands (commandManagerOf (window), *this, undoManager, preview)
+    : mainWindow (window), commands (commandManagerOf (window), *this, undoManager, preview, steps, exports)
 {
     createScreenLabels();
     addControls();
@@ -128,7 +128,8 @@ void MainComponent::askMasterType()
     request.title = "Master Type";
     request.note = AlertNote { "Please specify what type of master you want to use as source.", 0, 72 };
     request.buttons = { { "Audio CD (Physical Disc)", 1, AlertButton::Key::none },
-                        { "Individual Files (Wav, Aiff or Flac)", 0, AlertButton::Key::none } };
+                        { "Individual Files (Wav, Aiff or Flac)", 0, AlertButton::Key::none },
+                        { "DDP image", ddpImageMaster, AlertButton::Key::none } };
     masterType = UserInteraction::current().runAlert (request).result;
 }
 
@@ -541,3 +542,14 @@ void MainComponent::addPause (int row, CDDuration)
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress&) { return false; }
+
+bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return files.size() == 1 && juce::File (files[0]).isDirectory() && steps.getStartButton().isEnabled();
+}
+
+void MainComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (isInterestedInFileDrag (files))
+        steps.openStudioMaster (juce::File (files[0]));
+}

@@ -4,7 +4,9 @@
 #include "disc/DiscView.h"
 #include "editor/DiscFields.h"
 #include "editor/MainCommands.h"
+#include "editor/MasterExports.h"
 #include "editor/ProjectSteps.h"
+#include "editor/StudioMaster.h"
 #include "playback/PreviewController.h"
 #include "upload/ClientInformation.h"
 #include "upload/MasterUpload.h"
@@ -19,7 +21,11 @@ class MainWindow;
 // the run's cipher and the export folder, and the parts that do the work: the preview, the track
 // table, the disc fields, the three steps and the menu commands. It places them and keeps the
 // project operations that the steps and the table call.
-class MainComponent : public juce::Component, public juce::DragAndDropContainer, public DiscView, public PreviewView
+class MainComponent : public juce::Component,
+                      public juce::DragAndDropContainer,
+                      public juce::FileDragAndDropTarget,
+                      public DiscView,
+                      public PreviewView
 {
 public:
     explicit MainComponent (MainWindow* window);
@@ -47,6 +53,8 @@ public:
     // Step 3's transfer of the master in folder, then the notice to the plant (the number is unused).
     bool exportFTP (juce::File folder, int);
     bool startRemoteActivity();
+    // Sends a set of files as they are (a studio's image) into the job's folder on the plant's server.
+    bool deliverFileSet (const DeliverySet& set) { return upload->deliverOrRunStage (set, ftpDirectory); }
 
     // DiscView
     void itemsChanged() override;
@@ -60,6 +68,10 @@ public:
     //==============================================================================================
     // Disc fields.
     void updateCDTextDisplay (bool clear) { discFields.show (clear); }
+
+    // A DDP image folder dropped on the window opens as the master.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     //==============================================================================================
     // Preview.
@@ -82,6 +94,8 @@ public:
     juce::UndoManager& getUndoManager() { return undoManager; }
     PreviewController& getPreview() { return preview; }
     ProjectSteps& getSteps() { return steps; }
+    StudioMaster& getStudioMaster() { return studio; }
+    MasterExports& getExports() { return exports; }
     MainCommands& getCommands() { return commands; }
     MultipleAudioTransportSource& getTransport() { return preview.getTransport(); }
     juce::AudioDeviceManager& getDeviceManager() { return preview.getDeviceManager(); }
@@ -105,7 +119,8 @@ public:
     ClientDetails& getClientDetails() { return client; }
     juce::BubbleMessageComponent* getBubble() const { return bubble.get(); }
 
-    int masterType = 0; // 1: an audio CD; 0: a set of audio files
+    static constexpr int ddpImageMaster = 2;
+    int masterType = 0; // 2: a DDP image; 1: an audio CD; 0: a set of audio files
     bool projectLocked = false;
     bool testCdBurned = false;
 
@@ -138,6 +153,8 @@ private:
     juce::String appName;
     CDItem disc;
     juce::UndoManager undoManager { 30000, 30 };
+    StudioMaster studio { *this };
+    MasterExports exports { *this };
     MainCommands commands;
     juce::File exportFolder;
     std::unique_ptr<juce::BlowFish> cipher;

@@ -52,7 +52,9 @@ void ProjectSteps::createControls (const juce::Font& linkFont)
 
 void ProjectSteps::showMasterType (int masterType)
 {
-    startButton.setButtonText (masterType != 0 ? "Copy CD" : "Load Files");
+    startButton.setButtonText (masterType == MainComponent::ddpImageMaster ? "Open DDP Image"
+                               : masterType != 0                           ? "Copy CD"
+                                                                           : "Load Files");
     startButton.setTooltip (startButton.getButtonText());
 }
 
@@ -73,6 +75,12 @@ void ProjectSteps::buttonClicked (juce::Button* button)
 //==================================================================================================
 void ProjectSteps::stepOne()
 {
+    if (screen.masterType == MainComponent::ddpImageMaster)
+    {
+        openStudioMaster();
+        return;
+    }
+
     screen.getPreview().stopForStep();
     bool added = false;
     const bool audioCdMaster = screen.masterType == 1;
@@ -114,11 +122,35 @@ void ProjectSteps::stepOne()
     screen.getDiscFields().showMcnWhenSet();
 }
 
+void ProjectSteps::openStudioMaster (const juce::File& folder)
+{
+    screen.getPreview().stopForStep();
+    screen.masterType = MainComponent::ddpImageMaster;
+    showMasterType (screen.masterType);
+
+    if (! screen.getClientDetails().isComplete())
+    {
+        if (! ClientInformation::ask (screen.getClientDetails()))
+            return;
+        screen.getFTPproperties();
+    }
+
+    auto& studio = screen.getStudioMaster();
+    const auto opened = folder == juce::File() ? studio.choose() : studio.open (folder);
+    burnButton.setEnabled (opened);
+    uploadButton.setEnabled (opened);
+
+    // The studio's master is final: its audio positions and codes are proofed, not edited.
+    setEditingLocked (opened);
+    afterStep();
+    screen.getDiscFields().showMcnWhenSet();
+}
+
 void ProjectSteps::stepTwo()
 {
     screen.getPreview().stopForStep();
 
-    if (! screen.finishProject() || ! screen.exportAudioDisc())
+    if (! mayDeliverMaster() || ! screen.finishProject() || ! screen.exportAudioDisc())
         return;
 
     screen.testCdBurned = true;
@@ -141,7 +173,7 @@ void ProjectSteps::stepThree()
             juce::translate ("Ignore"), juce::translate ("Cancel")))
         return;
 
-    if (! MasterUpload::acknowledge() || ! screen.finishProject())
+    if (! mayDeliverMaster() || ! MasterUpload::acknowledge() || ! screen.finishProject())
         return;
 
     if (multiDiscToggle.getToggleState()
@@ -156,11 +188,21 @@ void ProjectSteps::stepThree()
     afterStep();
 }
 
+// A studio's image goes out only when its checksums allow; a master of this program is checked
+// when it is finished.
+bool ProjectSteps::mayDeliverMaster()
+{
+    return screen.masterType != MainComponent::ddpImageMaster || screen.getStudioMaster().mayDeliver();
+}
+
 // The master goes to the plant, then the plant is told; a failure has been reported and leaves
-// the project open.
+// the project open. A studio's image goes as the studio made it.
 bool ProjectSteps::uploadMaster()
 {
-    return screen.exportFTP (screen.getExportFolder(), 0) && screen.startRemoteActivity();
+    const auto delivered = screen.masterType == MainComponent::ddpImageMaster
+                               ? screen.getStudioMaster().deliver()
+                               : screen.exportFTP (screen.getExportFolder(), 0);
+    return delivered && screen.startRemoteActivity();
 }
 
 //==================================================================================================

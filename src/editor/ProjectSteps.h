@@ -19,10 +19,16 @@ public:
     ProjectSteps (MainComponent& screen, const juce::Font& linkFont);
     ~ProjectSteps() override;
 
-    // Labels step 1 after the master type: "Copy CD" for an audio CD, else "Load Files".
+    // Labels step 1 after the master type: "Copy CD" for an audio CD, "Open DDP Image" for a DDP
+    // image, else "Load Files".
     void showMasterType (int masterType);
 
     void stepOne();
+
+    // Step 1 for a DDP image from a mastering studio: the folder given (dropped on the window), or
+    // the one the user chooses when none is given. The master type becomes a DDP image.
+    void openStudioMaster (const juce::File& folder = {});
+
     void stepTwo();
     void stepThree();
 
@@ -40,6 +46,7 @@ public:
 private:
     void createControls (const juce::Font& linkFont);
     void afterStep();
+    bool mayDeliverMaster();
     bool uploadMaster();
     static std::optional<int> askForSlider (const juce::String& title, const juce::String& message, AlertSlider slider);
 

@@ -138,6 +138,19 @@ juce::Array<juce::File> findChecksumFiles (const juce::File& folder)
     return found;
 }
 
+bool writeChecksumFile (const juce::Array<juce::File>& files, const juce::File& target)
+{
+    juce::String lines;
+    for (const auto& file : files)
+    {
+        const auto digest = BackgroundMD5::ofFile (file);
+        if (digest.isEmpty())
+            return false;
+        lines << digest << " *" << file.getFileName() << "\r\n";
+    }
+    return target.replaceWithText (lines, false, false, nullptr);
+}
+
 std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* runCipher)
 {
     auto& ui = UserInteraction::current();

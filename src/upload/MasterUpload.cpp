@@ -79,6 +79,11 @@ bool MasterUpload::deliver (const DeliverySet& set, const juce::String& remoteFo
     return true;
 }
 
+bool MasterUpload::deliverOrRunStage (const DeliverySet& set, const juce::String& remoteFolder)
+{
+    return PlantServer::fromSettings().isConfigured() ? deliver (set, remoteFolder) : runTimedStage();
+}
+
 bool MasterUpload::runTimedStage()
 {
     FunctionJob stage (

@@ -25,6 +25,9 @@ public:
     // Sends any set of files that an MD5 file describes, byte for byte, deciphering the named ones.
     bool deliver (const DeliverySet& set, const juce::String& remoteFolder);
 
+    // The same, or the timed stage when no plant server is set.
+    bool deliverOrRunStage (const DeliverySet& set, const juce::String& remoteFolder);
+
     // Tells the plant's web service which job was uploaded; shows its reply.
     bool startRemoteActivity (const ClientDetails& client);
 

@@ -30,7 +30,7 @@ std::vector<std::pair<int, int>> numbers (const CDItem& disc)
 
 TEST_F (MainScreen, AsksForTheMasterTypeFirst)
 {
-    for (auto [type, label] : { std::pair { 1, "Copy CD" }, { 0, "Load Files" } })
+    for (auto [type, label] : { std::pair { 1, "Copy CD" }, { 0, "Load Files" }, { 2, "Open DDP Image" } })
     {
         ui.clear();
         auto& s = open (type);
@@ -43,8 +43,8 @@ TEST_F (MainScreen, AsksForTheMasterTypeFirst)
         ASSERT_TRUE (request.note.has_value());
         EXPECT_EQ (request.note->text, "Please specify what type of master you want to use as source.");
         EXPECT_EQ (request.note->height, 72);
-        EXPECT_EQ (alerts[0].buttons,
-                   juce::StringArray ({ "Audio CD (Physical Disc)", "Individual Files (Wav, Aiff or Flac)" }));
+        EXPECT_EQ (alerts[0].buttons, juce::StringArray ({ "Audio CD (Physical Disc)",
+                                                           "Individual Files (Wav, Aiff or Flac)", "DDP image" }));
         EXPECT_EQ (request.buttons[0].key, AlertButton::Key::none);
 
         EXPECT_EQ (s.masterType, type);

@@ -187,9 +187,9 @@ AlertReply ScriptedUserInteraction::runAlert (const AlertRequest& request)
     return answer;
 }
 
-juce::Array<juce::File> ScriptedUserInteraction::chooseFilesToOpen (const FileChooserRequest& request)
+juce::Array<juce::File> ScriptedUserInteraction::nextFiles (const juce::String& kind, const FileChooserRequest& request)
 {
-    record ({ "files", MessageIcon::none, request.title, request.patterns, {}, {} });
+    record ({ kind, MessageIcon::none, request.title, request.patterns, {}, {} });
 
     const std::lock_guard<std::mutex> lock (mutex);
     if (fileAnswers.empty())
@@ -201,6 +201,21 @@ juce::Array<juce::File> ScriptedUserInteraction::chooseFilesToOpen (const FileCh
     auto answer = fileAnswers.front();
     fileAnswers.pop_front();
     return answer;
+}
+
+juce::Array<juce::File> ScriptedUserInteraction::chooseFilesToOpen (const FileChooserRequest& request)
+{
+    return nextFiles ("files", request);
+}
+
+juce::File ScriptedUserInteraction::chooseFileToSave (const FileChooserRequest& request)
+{
+    return nextFiles ("save", request)[0];
+}
+
+juce::File ScriptedUserInteraction::chooseFolder (const FileChooserRequest& request)
+{
+    return nextFiles ("folder", request)[0];
 }
 
 bool ScriptedUserInteraction::runJob (BackgroundJob& job, const JobWindowOptions& options)

@@ -13,7 +13,7 @@ class ScriptedUserInteraction : public UserInteraction
 public:
     struct Call
     {
-        juce::String kind; // "message", "question", "alert", "files", "job", "dialog", "url"
+        juce::String kind; // "message", "question", "alert", "files", "save", "folder", "job", "dialog", "url"
         MessageIcon icon = MessageIcon::none;
         juce::String title, text;
         juce::StringArray buttons;
@@ -30,6 +30,7 @@ public:
     void answerOkCancel (bool ok);
     void answerAlert (AlertReply reply);
     void answerAlert (int result);
+    // Answers the next file chooser of any kind (open, save or folder); none for a cancelled one.
     void answerFiles (juce::Array<juce::File> files);
 
     // Dismisses the next job's window (the next one with that title, when given) as soon as the
@@ -51,6 +52,8 @@ public:
                       const juce::String& okButton, const juce::String& cancelButton) override;
     AlertReply runAlert (const AlertRequest& request) override;
     juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest& request) override;
+    juce::File chooseFileToSave (const FileChooserRequest& request) override;
+    juce::File chooseFolder (const FileChooserRequest& request) override;
     bool runJob (BackgroundJob& job, const JobWindowOptions& options) override;
     void runDialog (const DialogRequest& request) override;
     bool openUrl (const juce::URL& url) override;
@@ -60,6 +63,7 @@ public:
 
 private:
     void record (Call call);
+    juce::Array<juce::File> nextFiles (const juce::String& kind, const FileChooserRequest& request);
 
     mutable std::mutex mutex;
     std::vector<Call> calls;

@@ -1,0 +1,119 @@
+#include "editor/StudioMaster.h"
+
+#include "editor/MainComponent.h"
+#include "formats/DDPCipher.h"
+#include "formats/DDPRecords.h"
+
+StudioMaster::StudioMaster (MainComponent& mainScreen) : screen (mainScreen) {}
+
+bool StudioMaster::choose()
+{
+    FileChooserRequest request;
+    request.title = "Choose the folder of the DDP image...";
+    const auto chosen = UserInteraction::current().chooseFolder (request);
+    return chosen != juce::File() && open (chosen);
+}
+
+bool StudioMaster::open (const juce::File& imageFolder)
+{
+    folder = juce::File();
+    checked.reset();
+
+    if (! imageFolder.isDirectory())
+    {
+        UserInteraction::current().showError ("Folder not found: " + imageFolder.getFullPathName() + ".");
+        return false;
+    }
+
+    if (! screen.importDDP (imageFolder))
+        return false;
+
+    folder = imageFolder;
+    verify();
+    return true;
+}
+
+bool StudioMaster::verify()
+{
+    checked = DDPChecksums::verify (folder, &screen.getCipher());
+    if (checked.has_value())
+        report (*checked);
+    return checked.has_value();
+}
+
+void StudioMaster::report (const DDPChecksums::Report& result)
+{
+    auto& ui = UserInteraction::current();
+    const auto details = "\n\n" + result.describe();
+
+    if (! result.hasChecksums())
+        ui.showWarning ("The DDP image has no checksum file: its files cannot be verified. A checksum file of this "
+                        "program will be added when it is uploaded.");
+    else if (! result.allMatch())
+        ui.showError ("The DDP image does not match its checksums: it can not be burned or uploaded." + details);
+    else if (! result.unlisted.isEmpty())
+        ui.showWarning ("Every file named in the checksum files matches its checksum; some files have none." + details);
+    else
+        ui.showMessage (MessageIcon::information, "Checksums verified",
+                        "Every file of the DDP image matches its checksum." + details, "OK");
+}
+
+bool StudioMaster::mayDeliver()
+{
+    if (! isOpen())
+        return false;
+
+    if (! checked.has_value() && ! verify())
+        return false;
+
+    if (checked->hasChecksums() && ! checked->allMatch())
+    {
+        UserInteraction::current().showError (
+            "The DDP image does not match its checksums: it can not be burned or uploaded.\n\n" + checked->describe());
+        return false;
+    }
+    return true;
+}
+
+std::optional<DeliverySet> StudioMaster::deliverySet (const juce::File& scratchFolder)
+{
+    auto checksumFiles = DDPChecksums::findChecksumFiles (folder);
+    if (checksumFiles.isEmpty())
+    {
+        const auto ours = scratchFolder.getChildFile (DDPRecords::checksumFileName);
+        auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
+        files.sort();
+        if (! DDPChecksums::writeChecksumFile (files, ours))
+        {
+            UserInteraction::current().showError ("The checksum file " + ours.getFullPathName()
+                                                  + " could not be written.");
+            return std::nullopt;
+        }
+        checksumFiles.add (ours);
+        UserInteraction::current().showMessage (
+            MessageIcon::information, "Checksum file added",
+            "The DDP image has no checksum file: MD5-Checksum.md5 of this program is delivered with it.", "OK");
+    }
+
+    DeliverySet set;
+    set.folder = folder;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (! checksumFiles.contains (file))
+            set.files.push_back ({ file, file.getSize(), false });
+
+    // The set looks complete on the server only once its checksums have arrived.
+    std::stable_sort (set.files.begin(), set.files.end(),
+                      [] (const auto& a, const auto& b) { return a.size > b.size; });
+    for (const auto& file : checksumFiles)
+        set.files.push_back ({ file, file.getSize(), false });
+    return set;
+}
+
+bool StudioMaster::deliver()
+{
+    const auto scratch = MainComponent::getTemporaryFolder().getChildFile (DDPCipher::makeRandomToken());
+    const auto set = scratch.createDirectory().wasOk() ? deliverySet (scratch) : std::nullopt;
+    const auto delivered = set.has_value() && screen.deliverFileSet (*set);
+    scratch.deleteRecursively();
+    return delivered;
+}
