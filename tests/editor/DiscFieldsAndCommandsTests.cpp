@@ -173,7 +173,7 @@ public:
     std::unique_ptr<MainWindow> window;
 };
 
-TEST_F (Commands, TheMenusHoldTheFiveCommands)
+TEST_F (Commands, TheMenusHoldTheirCommands)
 {
     EXPECT_EQ (screen->getCommands().getMenuBarNames(), juce::StringArray ({ "Tools", "Edit", "Help" }));
 
@@ -185,14 +185,14 @@ TEST_F (Commands, TheMenusHoldTheFiveCommands)
             result.add (item.getItem().itemID);
         return result;
     };
-    EXPECT_EQ (ids (0), juce::Array<int> ({ 0x2000 }));
+    EXPECT_EQ (ids (0), juce::Array<int> ({ 0x2000, 0, 0x2005, 0x2006, 0x2007 })); // 0: the separator
     EXPECT_EQ (ids (1), juce::Array<int> ({ 0x2003, 0x2004 }));
     EXPECT_EQ (ids (2), juce::Array<int> ({ 0x2001, 0x2002 }));
     EXPECT_TRUE (ids (3).isEmpty());
 
     juce::Array<juce::CommandID> all;
     screen->getCommands().getAllCommands (all);
-    EXPECT_EQ (all, juce::Array<juce::CommandID> ({ 0x2000, 0x2001, 0x2002, 0x2003, 0x2004 }));
+    EXPECT_EQ (all, juce::Array<juce::CommandID> ({ 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007 }));
 
     struct Expected
     {
@@ -203,7 +203,10 @@ TEST_F (Commands, TheMenusHoldTheFiveCommands)
          { Expected { 0x2000, "Audio Settings", "Change audio settings" },
            Expected { 0x2001, "Instructions", "Download Instruction Pdf" },
            Expected { 0x2002, "About", "Show about box" }, Expected { 0x2003, "Undo", "Undoes the last operation." },
-           Expected { 0x2004, "Redo", "Redoes the last operation." } })
+           Expected { 0x2004, "Redo", "Redoes the last operation." },
+           Expected { 0x2005, "Open DDP Image...", "Open a DDP image folder as the master" },
+           Expected { 0x2006, "Export CUE/WAV...", "Write the disc as a CUE sheet with WAV files" },
+           Expected { 0x2007, "PQ Sheet...", "Show the PQ sheet of the master and save it as PDF" } })
     {
         const auto i = info (e.id);
         EXPECT_EQ (i.shortName, e.name);
