@@ -137,7 +137,7 @@ bool IAudioCD::sessionFitsAudio (int audioBlocks) const
         next = track.end + 1;
     }
 
-    return next == audioBlocks;
+    return next + DiscUnits::leadInPregapBlocks == audioBlocks;
 }
 
 bool IAudioCD::write()

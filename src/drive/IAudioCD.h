@@ -9,7 +9,7 @@ enum class WriteMethod
 };
 
 // An audio CD written at once: one or more WAV files (44.1 kHz, 16 bits, stereo) played back to back
-// from address 0, a session layout that places the tracks, pregaps and index points over that audio,
+// from the start of track 1's first pregap (address -150), a session layout that places the tracks, pregaps and index points over that audio,
 // and optionally CD-Text.
 class IAudioCD
 {

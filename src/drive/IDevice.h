@@ -9,7 +9,8 @@
 #include <optional>
 
 // The audio of a session, as a recorder consumes it: raw CD audio blocks (2,352 bytes, 16-bit
-// stereo little-endian) from address 0 on.
+// stereo little-endian) from the start of track 1's first pregap (address -150) on, as a DDP image
+// holds them.
 class AudioBlockSource
 {
 public:

@@ -335,7 +335,7 @@ bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& record
         return fail (DeviceError::notBlank);
 
     const auto blocks = recording.audio->getTotalBlocks();
-    if (blocks + DiscUnits::leadInPregapBlocks > DiscUnits::blankDiscBlocks)
+    if (blocks > DiscUnits::blankDiscBlocks)
         return fail (DeviceError::notEnoughSpace);
 
     if (progress != nullptr)
@@ -344,11 +344,6 @@ bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& record
     {
         juce::FileOutputStream bin (getImageFile (".bin"), 0);
         if (bin.failedToOpen() || ! bin.setPosition (0) || bin.truncate().failed())
-            return removeImageFiles (DeviceError::system, errno);
-
-        // Track 1's first pregap is silence the recorder writes itself.
-        const juce::MemoryBlock silence ((size_t) DiscUnits::leadInPregapBlocks * DiscUnits::blockBytes, true);
-        if (! bin.write (silence.getData(), silence.getSize()))
             return removeImageFiles (DeviceError::system, errno);
 
         Transfer transfer (*this, (juce::int64) blocks * DiscUnits::blockBytes);
@@ -379,7 +374,7 @@ bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& record
     auto sheet = CueSheet::write (recording.session, getImageFile (".bin").getFileName(),
                                   hasText ? getImageFile (".cdt").getFileName() : juce::String());
     if (! recording.closeDisc)
-        sheet << CueSheet::nextSessionLine (blocks + DiscUnits::sessionGapBlocks);
+        sheet << CueSheet::nextSessionLine (recording.session.getEndAddress() + DiscUnits::sessionGapBlocks);
 
     // The sheet comes last: only a complete image makes the disc a written one.
     if (! writeTextFile (getImageFile (".cue"), sheet))

@@ -300,6 +300,11 @@ bool LibburnDrive::recordAudioSession (const AudioSessionRecording& recording, I
     if (! isBlank())
         return fail (DeviceError::notBlank);
 
+    // libburn writes track 1's first pregap itself, as zeros: its blocks are not read from the source.
+    std::vector<char> firstPregap ((size_t) DiscUnits::leadInPregapBlocks * DiscUnits::blockBytes);
+    if (! recording.audio->readBlocks (firstPregap.data(), DiscUnits::leadInPregapBlocks))
+        return fail (DeviceError::badLayout);
+
     DiscPtr disc (burn_disc_create());
     SessionPtr session (burn_session_create());
     burn_disc_add_session (disc.get(), session.get(), BURN_POS_END);

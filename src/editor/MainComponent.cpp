@@ -7,6 +7,7 @@
 #include "app/UserInteraction.h"
 #include "disc/UndoableActions.h"
 #include "drive/RipperDialog.h"
+#include "drive/AudioBurnerDialog.h"
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
 #include "editor/DiscCheck.h"
@@ -444,9 +445,16 @@ bool MainComponent::importAudioDisc (juce::File folder)
 
 bool MainComponent::exportAudioDisc()
 {
-    // Burning needs an optical drive reached through the disc engine; none is available.
-    UserInteraction::current().showError ("No CD/DVD/BD devices are available.");
-    return false;
+    AudioBurnerDialog dialog (&disc);
+    AudioBurnerDialogWindow window ("Burn CD", juce::Colour (0xfff0f0f0), dialog);
+
+    DialogRequest request;
+    request.title = "Burn CD";
+    request.content = &dialog;
+    request.centreAround = this;
+    request.window = &window;
+    UserInteraction::current().runDialog (request);
+    return dialog.burned;
 }
 
 void MainComponent::deleteIndex (int row)

@@ -52,9 +52,10 @@ protected:
         return written;
     }
 
+    // Audio for the blocks from address 0, behind track 1's first pregap.
     juce::File audioOf (int blocks, int shortBy = 0)
     {
-        return DiscFixtures::makeWav (temp.get(), "audio", (juce::int64) blocks * 588 - shortBy, 3);
+        return DiscFixtures::makeWav (temp.get(), "audio", (juce::int64) (blocks + 150) * 588 - shortBy, 3);
     }
 
     TestHelpers::TempFolder temp;
@@ -110,9 +111,8 @@ TEST_F (ImageRecorderTest, WritesTheSessionAsACueBinAndPackFileThatOtherToolsRea
     text->setItem (0x80, 3, "Third");
     ASSERT_TRUE (write (threeTracks(), wav, std::move (text), true)) << lastError;
 
-    // The BIN: track 1's first pregap as silence, then the audio, the last block completed.
-    auto expected = juce::MemoryBlock ((size_t) 150 * blockBytes, true);
-    expected.append (wavSamples (wav).getData(), wavSamples (wav).getSize());
+    // The BIN: the audio from track 1's first pregap on, the last block completed.
+    auto expected = wavSamples (wav);
     expected.append (juce::MemoryBlock (400, true).getData(), 400);
     EXPECT_TRUE (bytesOf (image (".bin")) == expected);
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "drive/IDevice.h"
+
+// After a burn, reads the written audio back from the drive and compares it with the audio that
+// was sent, sample for sample.
+namespace ReadBackCheck
+{
+struct Outcome
+{
+    enum class Kind
+    {
+        matches,
+        differs,
+        unreadable
+    };
+
+    Kind kind = Kind::unreadable;
+    int address = 0; // of the first differing block
+    int track = 0; // that holds it
+    juce::String text; // for the user
+};
+
+// audio is the WAV file whose samples start at address -150; session tells the tracks. Drives read
+// from address 0 on.
+Outcome compare (IDevice& device, const juce::File& audio, const CDSession& session,
+                 const std::function<bool (double)>& progressAndGoOn);
+} // namespace ReadBackCheck

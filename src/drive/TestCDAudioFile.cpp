@@ -1,0 +1,89 @@
+#include "drive/TestCDAudioFile.h"
+
+#include "formats/DiscAudioWriter.h"
+
+namespace TestCDAudioFile
+{
+namespace
+{
+constexpr int streamBuffer = 32768;
+
+// The canonical header of a 16-bit stereo PCM WAV file at 44.1 kHz holding dataBytes of samples.
+juce::MemoryBlock wavHeader (juce::int64 dataBytes)
+{
+    constexpr int headerBytes = 44;
+    juce::MemoryOutputStream header;
+    header.write ("RIFF", 4);
+    header.writeInt ((int) (juce::uint32) (dataBytes + headerBytes - 8));
+    header.write ("WAVEfmt ", 8);
+    header.writeInt (16);
+    header.writeShort (1); // PCM
+    header.writeShort (2);
+    header.writeInt (44100);
+    header.writeInt (44100 * RawAudioFormat::bytesPerFrame);
+    header.writeShort ((short) RawAudioFormat::bytesPerFrame);
+    header.writeShort (16);
+    header.write ("data", 4);
+    header.writeInt ((int) (juce::uint32) dataBytes);
+    return header.getMemoryBlock();
+}
+
+Result renderTracks (CDItem& disc, RawAudioFormatWriter& out, const std::function<void (double)>& progress,
+                     const std::function<bool()>& shouldStop)
+{
+    DiscAudioWriter audio (disc);
+    const auto lastTrack = disc.items.getLast()->trackNumber;
+
+    for (int track = 1; track <= lastTrack; ++track)
+    {
+        progress ((track - 1) / (double) lastTrack);
+
+        if (! audio.writeTrack (track, out))
+            return out.hasFailed() ? Result::writeFailed : Result::sourceFailed;
+
+        if (shouldStop())
+            return Result::stopped;
+    }
+
+    return Result::written;
+}
+
+bool completeHeader (juce::FileOutputStream& file, RawAudioFormatWriter& out)
+{
+    const auto header = wavHeader (out.getBytesWritten());
+    if (! out.flush() || ! file.setPosition (0) || ! file.write (header.getData(), header.getSize()))
+        return false;
+
+    file.flush();
+    return file.getStatus().wasOk();
+}
+} // namespace
+
+Result render (CDItem& disc, const juce::File& target, const std::function<void (double)>& progress,
+               const std::function<bool()>& shouldStop)
+{
+    target.deleteFile();
+
+    auto result = Result::writeFailed;
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (target, streamBuffer);
+        auto* file = stream.get();
+        const auto header = wavHeader (0);
+
+        // The samples go in as raw CD audio, so that sources stored that way are copied as bytes;
+        // the header is completed once their number is known.
+        if (! file->failedToOpen() && file->write (header.getData(), header.getSize()))
+        {
+            RawAudioFormatWriter out (stream.release(), 44100.0, 2u);
+            result = renderTracks (disc, out, progress, shouldStop);
+            if (result == Result::written && ! completeHeader (*file, out))
+                result = Result::writeFailed;
+        }
+    }
+
+    if (result != Result::written)
+        target.deleteFile();
+
+    return result;
+}
+} // namespace TestCDAudioFile

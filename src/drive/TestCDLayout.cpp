@@ -1,0 +1,96 @@
+#include "drive/TestCDLayout.h"
+
+#include "formats/CDTextCodec.h"
+
+namespace TestCDLayout
+{
+namespace
+{
+int addressOf (const IndexItem& item) { return item.startTime.getTimeInFrames() - DiscUnits::leadInPregapBlocks; }
+
+void setTrackTexts (ICDText& text, int track, const IndexItem& item)
+{
+    using namespace CDText::PackType;
+    text.setItem (title, track, item.title);
+    text.setItem (performer, track, item.performer);
+    text.setItem (songwriter, track, item.songwriter);
+    text.setItem (composer, track, item.composer);
+    text.setItem (arranger, track, item.arranger);
+    text.setItem (message, track, item.message);
+}
+} // namespace
+
+CDSession createAudioSession (const CDItem& disc)
+{
+    CDSession session;
+    session.mcn = disc.mcn;
+
+    CDTrack track;
+    int length = 0;
+    const auto closeTrack = [&]
+    {
+        track.end = track.pregapStart + length - 1;
+        track.postgapStart = track.end;
+        session.tracks.push_back (track);
+    };
+
+    for (int i = 0; i < disc.items.size(); ++i)
+    {
+        const auto& item = *disc.items[i];
+
+        if (i == 0 || item.trackNumber != disc.items[i - 1]->trackNumber)
+        {
+            if (i > 0)
+                closeTrack();
+
+            track = {};
+            track.pregapStart = i == 0 ? 0 : addressOf (item);
+            track.isrc = i == 0 ? disc.pregapItem->isrc : item.isrc;
+            length = 0;
+        }
+
+        if (item.indexNumber == 1)
+            track.start = addressOf (item);
+
+        length += item.duration.getTimeInFrames() + item.indexOffset;
+        if (i == disc.items.size() - 1 && disc.lastItemPadded())
+            ++length;
+
+        if (item.indexNumber >= 2)
+            track.indexes.add (addressOf (item) - track.start);
+    }
+
+    if (! disc.items.isEmpty())
+        closeTrack();
+
+    return session;
+}
+
+void setCDText (ICDText& text, const CDItem& disc)
+{
+    using namespace CDText::PackType;
+    text.setSetting (1);
+    text.setLanguageCode (disc.languageCode);
+
+    for (int i = 0; i < disc.items.size(); ++i)
+    {
+        const auto& item = *disc.items[i];
+
+        if (i == 0 || item.trackNumber != disc.items[i - 1]->trackNumber)
+            text.setItem (ICDText::isrcPackType, item.trackNumber, disc.getISRC (item.trackNumber));
+
+        if (item.indexNumber == 1)
+            setTrackTexts (text, item.trackNumber, item);
+    }
+
+    text.setItem (title, 0, disc.title);
+    text.setItem (performer, 0, disc.performer);
+    text.setItem (songwriter, 0, disc.songwriter);
+    text.setItem (composer, 0, disc.composer);
+    text.setItem (arranger, 0, disc.arranger);
+    text.setItem (message, 0, disc.message);
+    text.setItem (identification, 0, disc.identification);
+    text.setItem (genre, 0, juce::String (disc.genreCode));
+    text.setItem (ICDText::isrcPackType, 0, disc.mcn);
+}
+} // namespace TestCDLayout

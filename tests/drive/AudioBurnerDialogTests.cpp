@@ -1,0 +1,408 @@
+#include "drive/AudioBurnerDialog.h"
+#include "drive/ImageRecorder.h"
+#include "drive/LibburnDrives.h"
+#include "drive/TestCDLayout.h"
+#include "formats/DDPCipher.h"
+
+#include "support/DiscFixtures.h"
+#include "support/DiscImageTools.h"
+#include "support/HandMadeSet.h"
+#include "support/IsoTools.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace DiscFixtures;
+using namespace DiscImageTools;
+
+const juce::String finished = "Ready!: Finished burning the CD.\r\n\r\nBefore uploading the master make sure you "
+                              "listen the whole CD through for any problems.";
+
+// Each line without the spaces around it, ended by a line break.
+juce::String linesOf (const juce::String& text)
+{
+    juce::String result;
+    for (auto line : juce::StringArray::fromLines (text))
+        if (line.trim().isNotEmpty())
+            result << line.trim() << "\n";
+    return result;
+}
+
+// An image recorder whose drive can be made to misbehave as real drives do.
+struct Quirks
+{
+    juce::Array<int> speeds; // replaces the list when not empty
+    int corruptBlock = -1; // reads back with one byte changed
+    int lastSpeedSet = 0;
+};
+
+class QuirkyRecorder : public ImageRecorderDrive
+{
+public:
+    QuirkyRecorder (juce::File recorderFolder, Quirks& q) : ImageRecorderDrive (recorderFolder, false), quirks (q) {}
+
+    juce::Array<int> getWriteSpeeds() override
+    {
+        return quirks.speeds.isEmpty() ? ImageRecorderDrive::getWriteSpeeds() : quirks.speeds;
+    }
+
+    bool setWriteSpeed (int speed) override
+    {
+        quirks.lastSpeedSet = speed;
+        return ImageRecorderDrive::setWriteSpeed (speed);
+    }
+
+    bool readRaw (int address, int count, void* destination) override
+    {
+        if (! ImageRecorderDrive::readRaw (address, count, destination))
+            return false;
+        if (quirks.corruptBlock >= address && quirks.corruptBlock < address + count)
+            static_cast<char*> (destination)[(quirks.corruptBlock - address) * DiscUnits::blockBytes + 7] ^= 1;
+        return true;
+    }
+
+private:
+    Quirks& quirks;
+};
+
+class QuirkyBackend : public DriveBackend
+{
+public:
+    QuirkyBackend (juce::File recorderFolder, Quirks& q) : folder (recorderFolder), quirks (q) {}
+    bool initialize() override { return folder.createDirectory().wasOk(); }
+    int getDeviceCount() override { return 1; }
+    std::unique_ptr<IDevice> openDevice (int, bool) override
+    {
+        return std::make_unique<QuirkyRecorder> (folder, quirks);
+    }
+
+private:
+    juce::File folder;
+    Quirks& quirks;
+};
+
+class BurnDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { setIntakeDefaults (150, 0); }
+    void TearDown() override { setIntakeDefaults (150, 10); }
+
+    std::unique_ptr<AudioBurnerDialog> makeDialog()
+    {
+        std::vector<std::unique_ptr<DriveBackend>> backends;
+        backends.push_back (std::make_unique<QuirkyBackend> (recorder(), quirks));
+        return std::make_unique<AudioBurnerDialog> (&disc, std::make_unique<DiscEngine> (std::move (backends)));
+    }
+
+    juce::File recorder() const { return temp / "recorder"; }
+
+    // Presses Start and waits until the burn has ended.
+    void burn (AudioBurnerDialog& dialog)
+    {
+        ASSERT_TRUE (dialog.startButton.isEnabled());
+        dialog.buttonClicked (&dialog.startButton);
+        ASSERT_TRUE (
+            TestHelpers::pumpUntil ([&] { return dialog.canCloseWindow() && ! dialog.isThreadRunning(); }, 120000));
+        TestHelpers::pumpMessages (200);
+    }
+
+    // The image the burn left on the shelf when it opened the tray.
+    juce::File shelved (const juce::String& extension) const
+    {
+        const auto shelf = recorder().findChildFiles (juce::File::findDirectories, false, "TestCD *");
+        return shelf.size() == 1 ? shelf[0].getChildFile ("TestCD" + extension) : juce::File();
+    }
+
+    // Three tracks: track 1 behind a hidden pregap of real audio and with an index point, track 2
+    // behind a pause and ending 100 samples into a frame, track 3 behind a short pause and an index
+    // offset, its last frame padded.
+    void makeFullDisc()
+    {
+        const auto hidden = makeWav (temp.get(), "hidden.wav", 300 * 588, 1);
+        const auto a = makeWav (temp.get(), "a.wav", 900 * 588, 2);
+        const auto b = makeWav (temp.get(), "b.wav", 600 * 588 + 100, 3);
+        const auto c = makeWav (temp.get(), "c.wav", 300 * 588 + 100, 4);
+
+        const auto row = [&] (int track, int index, const juce::File& file, int offset, int frames, int extra)
+        {
+            auto* item = addRow (disc, track, index, frames);
+            item->extraSamples = extra;
+            item->fileOffset = CDDuration (offset);
+            if (file != juce::File())
+            {
+                item->folder = file.getParentDirectory().getFullPathName();
+                item->fileName = file.getFileName();
+            }
+            return item;
+        };
+
+        row (1, 0, hidden, 0, 300, 0);
+        row (1, 1, a, 0, 500, 0)->title = juce::CharPointer_UTF8 ("Ouverture \xc3\xa0 la fran\xc3\xa7"
+                                                                  "aise");
+        row (1, 2, a, 500, 400, 0);
+        row (2, 0, {}, 0, 150, 0)->isrc = "DEA120000002";
+        row (2, 1, b, 0, 600, 100)->title = "Second";
+        row (3, 0, {}, 0, 75, 0)->isrc = "DEA120000003";
+        auto* last = row (3, 1, c, 0, 300, 100);
+        last->indexOffset = 2;
+        last->title = juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                              "e");
+
+        disc.pregapItem->isrc = "DEA120000001";
+        disc.mcn = "4006381333931";
+        disc.title = juce::CharPointer_UTF8 ("Caf\xc3\xa9 Disc");
+        disc.performer = "The Band";
+        renumber (disc);
+    }
+
+    TestHelpers::TempFolder temp;
+    CDItem disc;
+    ScriptedUserInteraction ui;
+    Quirks quirks;
+};
+} // namespace
+
+TEST_F (BurnDialogTest, BurnsAFullProjectThatOtherToolsReadAsTheMaster)
+{
+    makeFullDisc();
+    const auto ddp = temp / "ddp";
+    ddp.createDirectory();
+    const auto cipher = DDPCipher::makeRunCipher();
+    ASSERT_TRUE (disc.exportDDP (ddp.getFullPathName(), true, cipher.get()));
+    ui.clear();
+
+    auto dialog = makeDialog();
+    EXPECT_EQ (dialog->deviceSelector.getText(),
+               "(Image:) - Disc Image Recorder (" + recorder().getFullPathName() + ")");
+    EXPECT_EQ (dialog->statusField.getText(), "80 min free (a blank disc)");
+    burn (*dialog);
+
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished));
+    EXPECT_TRUE (dialog->burned);
+    EXPECT_TRUE (dialog->hasClosedWindow());
+
+    // The BIN is the DDP image's audio, byte for byte.
+    EXPECT_TRUE (bytesOf (shelved (".bin")) == bytesOf (ddp.getChildFile ("IMAGE.DAT")));
+
+    const auto toc = linesOf (cdrdaoToc (shelved (".cue")));
+    for (const auto* line :
+         { "CATALOG NUMBER: 4006381333931", "ISRC DE A12 00 00001", "PREGAP 00:06:00(   450)",
+           "START  00:06:00(   450)", "INDEX  2 00:12:50(   950)", "END    00:18:00(  1350)", "ISRC DE A12 00 00002",
+           "PREGAP 00:02:00(   150)", "START  00:20:00(  1500)", "ISRC DE A12 00 00003", "PREGAP 00:01:00(    75)",
+           "START  00:29:00(  2175)", "END    00:33:03(  2478)" })
+        EXPECT_TRUE (toc.contains (line)) << line << "\n" << toc;
+
+    const auto info = cdInfo (shelved (".cue"));
+    for (const auto* text : { "Caf\xc3\xa9 Disc",
+                              "Ouverture \xc3\xa0 la fran\xc3\xa7"
+                              "aise",
+                              "Gr\xc3\xbc\xc3\x9f"
+                              "e" })
+        EXPECT_TRUE (info.contains (juce::CharPointer_UTF8 (text))) << text << "\n" << info;
+    EXPECT_TRUE (info.contains ("4006381333931")) << info;
+
+    EXPECT_TRUE (libburnCueSession (shelved (".cue"))
+                     .startsWith ("track 1 blocks 1350\ntrack 2 blocks 750\n"
+                                  "track 3 blocks 378\npacks "));
+}
+
+TEST_F (BurnDialogTest, AnEnhancedCDGetsItsDataSessionRelocatedToWhereItStarts)
+{
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 1000 * 588, 1) });
+    const auto iso = EnhancedCD::makeIso (temp / "iso");
+    IndexItem data;
+    data.trackNumber = 2;
+    data.indexNumber = 1;
+    data.folder = iso.getParentDirectory().getFullPathName();
+    data.fileName = iso.getFileName();
+    disc.dataItems.add (disc.createItem (data));
+
+    auto dialog = makeDialog();
+    burn (*dialog);
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished));
+
+    // Audio ends at 1,160 (a 150-frame pause and 10 frames in front... as numbered); the data
+    // session starts 11,400 blocks later, and its image reads there as the stand-alone one did.
+    const auto audioEnd = (int) (shelved (".bin").getSize() / 2352) - 150;
+    const auto start = audioEnd + 11400;
+    EXPECT_TRUE (shelved (".cue").loadFileAsString().contains ("REM DATA SESSION \"TestCD.iso\" MODE1/2048 START "
+                                                               + juce::String (start)));
+    for (const auto* names : { "-f -R", "-f -J" })
+        EXPECT_EQ (IsoTools::isoinfo (shelved (".iso"), start, names), IsoTools::isoinfo (iso, 0, names)) << names;
+    EXPECT_FALSE (libburnCueSession (shelved (".cue")).isEmpty());
+}
+
+TEST_F (BurnDialogTest, AnMCNAloneBurnsNoCDTextButATitleDoes)
+{
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 200 * 588, 1) });
+    disc.mcn = "4006381333931";
+
+    auto first = makeDialog();
+    burn (*first);
+    EXPECT_TRUE (first->burned);
+    EXPECT_FALSE (shelved (".cdt").exists());
+    EXPECT_FALSE (shelved (".cue").loadFileAsString().contains ("CDTEXTFILE"));
+    EXPECT_TRUE (shelved (".cue").loadFileAsString().contains ("CATALOG 4006381333931"));
+
+    ICDText text;
+    disc.title = "Title";
+    TestCDLayout::setCDText (text, disc);
+    EXPECT_EQ (text.getItem (0x87, 0), "0");
+    EXPECT_EQ (text.getItem (0x8e, 0), "4006381333931");
+    EXPECT_EQ (text.getItem (0x80, 0), "Title");
+}
+
+TEST_F (BurnDialogTest, TheSessionFollowsTheItemsStartTimes)
+{
+    // Track 1: index 1 at 150, index 2 at 900; track 2 behind a 150-frame pause at 10,000; the
+    // last item 100 samples into a frame.
+    addRow (disc, 1, 1, 750);
+    addRow (disc, 1, 2, 9100);
+    addRow (disc, 2, 0, 150);
+    addRow (disc, 2, 1, 500)->extraSamples = 100;
+    renumber (disc);
+    ASSERT_EQ (disc.items[2]->startTime.getTimeInFrames(), 10000);
+
+    const auto session = TestCDLayout::createAudioSession (disc);
+    ASSERT_EQ (session.tracks.size(), 2u);
+    EXPECT_EQ (session.tracks[0].pregapStart, 0);
+    EXPECT_EQ (session.tracks[0].start, 0);
+    EXPECT_EQ (session.tracks[0].indexes, juce::Array<int> ({ 750 }));
+    EXPECT_EQ (session.tracks[0].end, 9849);
+    EXPECT_EQ (session.tracks[1].pregapStart, 9850);
+    EXPECT_EQ (session.tracks[1].start, 10000);
+    EXPECT_EQ (session.tracks[1].end, 10500); // 150 + 500 frames and the padded last one
+}
+
+TEST_F (BurnDialogTest, ASpeedListThatTopsOutBelowTheChosenSpeedKeepsIt)
+{
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 100 * 588, 1) });
+    quirks.speeds = { 706, 1411, 2822 };
+    auto dialog = makeDialog();
+    burn (*dialog);
+    EXPECT_EQ (quirks.lastSpeedSet, 8467);
+
+    quirks.speeds = { 706, 1411, 8467 };
+    ui.clear();
+    recorder().getChildFile ("TestCD.cue").deleteFile();
+    auto second = makeDialog();
+    burn (*second);
+    EXPECT_EQ (quirks.lastSpeedSet, 8467);
+}
+
+TEST_F (BurnDialogTest, ExitWhileRenderingStopsAndTheNextStartRendersAfresh)
+{
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 100 * 588, 1), makeWav (temp.get(), "b.wav", 100 * 588, 2) });
+    auto dialog = makeDialog();
+
+    // The worker waits for the message thread before it renders, so Exit is seen after the first item.
+    dialog->buttonClicked (&dialog->startButton);
+    EXPECT_FALSE (dialog->canCloseWindow());
+    dialog->buttonClicked (&dialog->exitButton);
+    ASSERT_TRUE (
+        TestHelpers::pumpUntil ([&] { return dialog->canCloseWindow() && ! dialog->isThreadRunning(); }, 60000));
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Ready!: User abort."));
+    EXPECT_FALSE (dialog->getTemporaryFolder().getChildFile ("_tempaudio.wav").exists());
+    EXPECT_FALSE (dialog->burned);
+    EXPECT_FALSE (dialog->hasClosedWindow());
+
+    ui.clear();
+    burn (*dialog);
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished));
+    EXPECT_TRUE (dialog->burned);
+}
+
+TEST_F (BurnDialogTest, ExitWhileIdleClosesTheWindowWithoutABurn)
+{
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 100 * 588, 1) });
+    auto dialog = makeDialog();
+    EXPECT_TRUE (dialog->canCloseWindow());
+    dialog->buttonClicked (&dialog->exitButton);
+    EXPECT_TRUE (dialog->hasClosedWindow());
+    EXPECT_FALSE (dialog->burned);
+}
+
+TEST_F (BurnDialogTest, AnUnreadableSourceStopsTheBurnWithAnError)
+{
+    const auto b = makeWav (temp.get(), "b.wav", 100 * 588, 2);
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 100 * 588, 1), b });
+    b.deleteFile();
+
+    auto dialog = makeDialog();
+    burn (*dialog);
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: Error writing data."));
+    EXPECT_FALSE (dialog->burned);
+    EXPECT_FALSE (recorder().getChildFile ("TestCD.cue").exists());
+}
+
+TEST_F (BurnDialogTest, ATestCDThatReadsBackDifferentlyIsNoBurnedTestCD)
+{
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 300 * 588, 1), makeWav (temp.get(), "b.wav", 300 * 588, 2) });
+    quirks.corruptBlock = 500; // inside track 2, which starts at 450 behind its pause
+    auto dialog = makeDialog();
+    burn (*dialog);
+
+    EXPECT_EQ (ui.getSummaries(),
+               juce::StringArray ("Error!: The test CD differs from the master at 00:08:50 (track 2)."));
+    EXPECT_FALSE (dialog->burned);
+    EXPECT_FALSE (dialog->hasClosedWindow());
+}
+
+TEST_F (BurnDialogTest, AFullDiskFailsTheWriteWithTheSystemError)
+{
+    TestHelpers::SmallDisk small (temp / "recorder", 1024);
+    if (! small.mounted)
+        GTEST_SKIP() << "no right to mount a small file system here";
+
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 1000 * 588, 1) });
+    auto dialog = makeDialog();
+    burn (*dialog);
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: System Error: 0x00001c"));
+    EXPECT_FALSE (dialog->burned);
+    EXPECT_TRUE (small.folder.findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
+TEST_F (BurnDialogTest, WithoutDrivesOrEngineTheDialogSaysSo)
+{
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 100 * 588, 1) });
+
+    std::vector<std::unique_ptr<DriveBackend>> realDrivesOnly;
+    realDrivesOnly.push_back (std::make_unique<LibburnBackend>());
+    AudioBurnerDialog noDrives (&disc, std::make_unique<DiscEngine> (std::move (realDrivesOnly)));
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: No CD/DVD/BD devices are available."));
+    EXPECT_EQ (noDrives.deviceSelector.getNumItems(), 0);
+    EXPECT_FALSE (noDrives.startButton.isEnabled());
+    EXPECT_TRUE (noDrives.exitButton.isEnabled());
+
+    ui.clear();
+    AudioBurnerDialog noEngine (&disc, std::make_unique<DiscEngine> (std::vector<std::unique_ptr<DriveBackend>>()));
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: Unable to initialize CD writing engine."));
+}
+
+TEST (BurnDialogTexts, StatusTranslations)
+{
+    const std::pair<int, const char*> audio[] = { { 0, "Initializing..." },
+                                                  { 1, "Initializing audio decoder..." },
+                                                  { 2, "Initializing device..." },
+                                                  { 3, "Decoding audio..." },
+                                                  { 4, "Writing..." },
+                                                  { 5, "Writing lead-out..." },
+                                                  { 6, "unexpected status" } };
+    for (auto [status, text] : audio)
+        EXPECT_EQ (AudioBurnerDialog::TranslateAudioCDStatus ((EAudioCDStatus) status), text);
+
+    const std::pair<int, const char*> data[] = { { 0, "Building image header..." },
+                                                 { 1, "Writing image header..." },
+                                                 { 2, "Writing image..." },
+                                                 { 3, "Caching small files..." },
+                                                 { 4, "Caching network files..." },
+                                                 { 5, "Caching CDROM files..." },
+                                                 { 6, "Initializing and writing lead-in..." },
+                                                 { 7, "Writing..." },
+                                                 { 8, "Writing lead-out and flushing cache..." },
+                                                 { 9, "Unknown status..." } };
+    for (auto [status, text] : data)
+        EXPECT_EQ (AudioBurnerDialog::TranslateDataDiscStatus ((EDataDiscStatus) status), text);
+}
