@@ -202,7 +202,8 @@ TEST_F (CopyCD, ADiscWrittenByTheImageRecorderCopiesBackAsTheSameDisc)
 {
     // The disc the test-CD burner would write: pregaps, index points, codes and CD-Text.
     const auto wav = target.get().getChildFile ("master.wav");
-    ASSERT_TRUE (TestHelpers::writeWav (wav, 8000 * CueImages::samplesPerBlock));
+    // The audio starts with track 1's first pregap (150 blocks before address 0), as a DDP image does.
+    ASSERT_TRUE (TestHelpers::writeWav (wav, 8150 * CueImages::samplesPerBlock));
 
     CDSession session;
     session.mcn = "4006381333931";
@@ -255,6 +256,6 @@ TEST_F (CopyCD, ADiscWrittenByTheImageRecorderCopiesBackAsTheSameDisc)
         EXPECT_EQ (disc.items[row]->performer, "Performer " + juce::String (number));
     }
     EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
-    expectAudio (0, 0, 8000);
+    expectAudio (0, 150, 8000);
 }
 } // namespace
