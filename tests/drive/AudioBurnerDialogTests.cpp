@@ -20,16 +20,6 @@ using namespace DiscImageTools;
 const juce::String finished = "Ready!: Finished burning the CD.\r\n\r\nBefore uploading the master make sure you "
                               "listen the whole CD through for any problems.";
 
-// Each line without the spaces around it, ended by a line break.
-juce::String linesOf (const juce::String& text)
-{
-    juce::String result;
-    for (auto line : juce::StringArray::fromLines (text))
-        if (line.trim().isNotEmpty())
-            result << line.trim() << "\n";
-    return result;
-}
-
 // An image recorder whose drive can be made to misbehave as real drives do.
 struct Quirks
 {

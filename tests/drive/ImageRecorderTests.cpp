@@ -64,16 +64,6 @@ protected:
     juce::String lastError;
 };
 
-// Each line without the spaces around it, ended by a line break; empty lines left out.
-juce::String linesOf (const juce::String& text)
-{
-    juce::String result;
-    for (auto line : juce::StringArray::fromLines (text))
-        if (line.trim().isNotEmpty())
-            result << line.trim() << "\n";
-    return result;
-}
-
 // Stops the write once the given block count has been passed.
 struct StopAfter : IAudioCDCallback
 {

@@ -69,6 +69,15 @@ juce::String libburnCueSession (const juce::File& cue)
     return result == 0 ? output : juce::String();
 }
 
+juce::String linesOf (const juce::String& text)
+{
+    juce::String result;
+    for (auto line : juce::StringArray::fromLines (text))
+        if (line.trim().isNotEmpty())
+            result << line.trim() << "\n";
+    return result;
+}
+
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock data;

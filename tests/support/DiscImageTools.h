@@ -16,6 +16,10 @@ juce::String cdInfo (const juce::File& cue);
 // it refuses the sheet.
 juce::String libburnCueSession (const juce::File& cue);
 
+// Each line of a tool's output without the spaces around it, ended by a line break; empty lines
+// left out.
+juce::String linesOf (const juce::String& text);
+
 // The raw bytes of the file.
 juce::MemoryBlock bytesOf (const juce::File& file);
 
