@@ -2,6 +2,7 @@
 #include "app/UserInteraction.h"
 #include "disc/AudioFileCheck.h"
 #include "disc/CDItem.h"
+#include "disc/SampleLayout.h"
 
 namespace
 {
@@ -138,11 +139,12 @@ void CDItem::addAudioFile (juce::File file, int& row)
     audio.indexNumber = 1;
     audio.indexOffset = indexOffset;
 
+    audio.sourceSamples = lengthInSamples;
+
+    // Provisional frames; numbering fits them again whenever the list changes.
     const auto* previous = getPreviousItem (row);
-    const auto carry = previous != nullptr ? previous->extraSamples : 0;
-    const auto total = carry + lengthInSamples;
-    audio.duration = CDDuration ((int) (total / CDDuration::samplesPerFrame));
-    audio.extraSamples = (int) (total % CDDuration::samplesPerFrame);
+    auto carry = previous != nullptr ? previous->extraSamples : 0;
+    SampleLayout::fitItem (audio, carry);
 
     insertItem (row++, createItem (audio));
 }

@@ -12,6 +12,10 @@ struct IndexItem
     int indexOffset = 0; // frames of digital silence between the index mark and the audio
     CDDuration duration; // whole frames, not counting indexOffset
     int extraSamples = 0; // stereo samples beyond duration, 0 to 587
+    // Audio items: the samples of the source, from fileOffset on, that the item stands for. Its
+    // duration and extraSamples follow from them and the carry it receives (SampleLayout), whatever
+    // the list around it becomes. -1 until known: the frames the item has when it is first laid out.
+    juce::int64 sourceSamples = -1;
     CDDuration startTime; // derived by renumbering
     CDDuration fileOffset; // frames into the source (2048-byte sectors for data items)
     juce::String folder;

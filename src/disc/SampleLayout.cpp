@@ -2,10 +2,55 @@
 
 namespace SampleLayout
 {
+namespace
+{
+constexpr juce::int64 perFrame = CDDuration::samplesPerFrame;
+}
+
+void fitItem (IndexItem& item, int& carry)
+{
+    if (item.isSilence())
+    {
+        if (item.duration.getTimeInFrames() == 0)
+            item.extraSamples = carry;
+    }
+    else
+    {
+        if (item.sourceSamples < 0)
+            item.sourceSamples =
+                juce::jmax ((juce::int64) 0, item.duration.getTimeInFrames() * perFrame + item.extraSamples - carry);
+
+        const auto total = carry + item.sourceSamples;
+        item.duration = CDDuration ((int) (total / perFrame));
+        item.extraSamples = (int) (total % perFrame);
+    }
+
+    carry = item.extraSamples;
+}
+
+void fitItems (IndexItem& pregap, const juce::Array<IndexItem*>& items)
+{
+    int carry = 0;
+    fitItem (pregap, carry);
+    for (auto* item : items)
+        fitItem (*item, carry);
+}
+
+void resizeBy (IndexItem& item, int frames)
+{
+    item.duration += CDDuration (frames);
+    if (! item.isSilence() && item.sourceSamples >= 0)
+        item.sourceSamples = juce::jmax ((juce::int64) 0, item.sourceSamples + frames * perFrame);
+}
+
+int framesOfOwnSamples (const IndexItem& item)
+{
+    return item.isSilence() || item.sourceSamples < 0 ? item.duration.getTimeInFrames()
+                                                      : (int) (item.sourceSamples / perFrame);
+}
+
 ItemSamples layoutItem (const IndexItem& item, int& carry)
 {
-    constexpr juce::int64 perFrame = CDDuration::samplesPerFrame;
-
     ItemSamples samples;
     samples.silenceBefore = item.indexOffset * perFrame;
     samples.sourceStart = item.fileOffset.getTimeInFrames() * perFrame;

@@ -17,6 +17,21 @@ struct ItemSamples
     juce::int64 count = 0; // samples of the item itself: source audio, or silence for a pause
 };
 
+// Gives the item the frames that its samples and the carry it receives fill: an audio item's
+// duration and extraSamples follow from its sourceSamples; a pause keeps its frames, and one of no
+// frames passes the carry on. Carry becomes this item's own.
+void fitItem (IndexItem& item, int& carry);
+
+// Fits every row of the disc in table order; runs after every change of the lists.
+void fitItems (IndexItem& pregap, const juce::Array<IndexItem*>& items);
+
+// Lengthens (or, for a negative count, shortens) the item by whole frames: an audio item by as many
+// samples of its source.
+void resizeBy (IndexItem& item, int frames);
+
+// The whole frames of an item's own samples (of an audio item, not counting the carry it receives).
+int framesOfOwnSamples (const IndexItem& item);
+
 // The samples of an item that follows one whose audio reached carry samples into this item; carry
 // becomes this item's own.
 ItemSamples layoutItem (const IndexItem& item, int& carry);

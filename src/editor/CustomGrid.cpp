@@ -1,6 +1,7 @@
 #include "editor/CustomGrid.h"
 
 #include "app/StoredSettings.h"
+#include "disc/SampleLayout.h"
 #include "disc/UndoableActions.h"
 #include "editor/CustomGridModel.h"
 #include "editor/MainComponent.h"
@@ -140,7 +141,7 @@ void CustomGrid::dropSelectedTracks()
         if (first->duration.getTimeInFrames() > 150 && first->fileName.isNotEmpty())
         {
             first->fileOffset += CDDuration (150);
-            first->duration -= CDDuration (150);
+            SampleLayout::resizeBy (*first, -150);
             first->trackNumber = 1;
         }
         else

@@ -1,5 +1,7 @@
 #include "editor/DiscNumbering.h"
 
+#include "disc/SampleLayout.h"
+
 namespace DiscNumbering
 {
 namespace
@@ -71,6 +73,9 @@ CDDuration renumber (CDItem& disc)
 
     if (! disc.items.isEmpty())
     {
+        // Whatever moved, each item keeps its samples; its frames follow from them.
+        SampleLayout::fitItems (*disc.pregapItem, disc.items);
+
         int t = 1, p = 0;
         auto running = disc.pregapItem->duration;
 

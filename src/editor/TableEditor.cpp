@@ -2,6 +2,7 @@
 
 #include "app/StoredSettings.h"
 #include "app/UserInteraction.h"
+#include "disc/SampleLayout.h"
 #include "disc/TextPatterns.h"
 #include "disc/UndoableActions.h"
 #include "editor/CustomGrid.h"
@@ -127,6 +128,7 @@ void TableEditor::commitDuration()
     {
         auto changed = current;
         changed.duration = length;
+        changed.extraSamples = 0; // a pause is whole frames
 
         if (current.fileName.isNotEmpty())
         {
@@ -141,9 +143,10 @@ void TableEditor::commitDuration()
         return;
     }
 
-    // Index 1 or more: the boundary to the next item of the track moves.
+    // Index 1 or more: the boundary to the next item of the track moves, and as many samples of
+    // the source change sides; no other item's samples move.
     auto& next = *disc->getItem (row + 1);
-    const CDDuration limit = current.duration + next.duration;
+    const CDDuration limit = current.duration + CDDuration (SampleLayout::framesOfOwnSamples (next));
 
     if (length.getTimeInFrames() > limit.getTimeInFrames())
     {
@@ -154,10 +157,10 @@ void TableEditor::commitDuration()
 
     const auto delta = length - current.duration;
     auto nextChanged = next;
-    nextChanged.duration -= delta;
+    SampleLayout::resizeBy (nextChanged, -delta.getTimeInFrames());
     nextChanged.fileOffset += delta;
     auto changed = current;
-    changed.duration = length;
+    SampleLayout::resizeBy (changed, delta.getTimeInFrames());
 
     perform (new IndexItemChangeAction (&next, next, nextChanged, &model->getOwner()), "Change track duration", true);
     perform (new IndexItemChangeAction (&current, current, changed, &model->getOwner()), {}, false);

@@ -26,15 +26,7 @@ public:
     void splitTrack (int row, int firstLength)
     {
         ASSERT_LE (row, disc().items.size());
-        auto& first = *disc().items[row - 1];
-        auto* second = disc().createItem (first);
-        second->indexNumber = 2;
-        second->indexOffset = 0;
-        second->duration = first.duration - CDDuration (firstLength);
-        second->fileOffset = first.fileOffset + CDDuration (firstLength);
-        first.duration = CDDuration (firstLength);
-        first.extraSamples = 0;
-        disc().items.insert (row, second);
+        DiscFixtures::splitItem (disc(), row, firstLength);
         screen->refreshTable();
         screen->getUndoManager().clearUndoHistory();
     }

@@ -52,11 +52,7 @@ TEST_F (TrackTable, CellsShowTheirItemAndAreEditableWhereTheRulesAllow)
 {
     open();
     loadFiles (makeFiles ({ 400, 500 })); // rows: pregap, track 1, pause, track 2
-    auto* split = disc().createItem (*disc().items[2]);
-    disc().items[2]->duration = CDDuration (200);
-    split->indexNumber = 2;
-    split->duration = CDDuration (300);
-    disc().items.insert (3, split); // track 2 has index points 1 and 2
+    DiscFixtures::splitItem (disc(), 3, 200); // track 2 has index points 1 and 2
     disc().items[1]->title = "on a pause";
     screen->refreshTable();
 
@@ -174,17 +170,6 @@ public:
         disc().items[1]->isrc = "AAAAA0000002";
         disc().items[3]->isrc = "AAAAA0000003";
         before = disc().items;
-    }
-
-    void drop (std::initializer_list<int> rows, int dropRow)
-    {
-        grid().setMultipleSelectionEnabled (true);
-        grid().deselectAllRows();
-        for (auto row : rows)
-            grid().selectRow (row, true, false);
-        grid().setMultipleSelectionEnabled (false);
-        table().setDropRow (dropRow);
-        grid().dropSelectedTracks();
     }
 
     juce::StringArray isrcs()

@@ -8,7 +8,6 @@
 namespace
 {
 constexpr int samplesPerFrame = 588;
-constexpr int blockSize = 512;
 
 // The main screen with its preview driven by hand: this machine has no audio device, so the tests
 // play the transport block by block as the device callback would.
@@ -25,41 +24,6 @@ public:
         EXPECT_EQ (disc().getItemSize(), 6);
         prepareOutput();
         return s;
-    }
-
-    MultipleAudioTransportSource& transport() { return screen->getTransport(); }
-    void prepareOutput() { transport().prepareToPlay (blockSize, 44100.0); }
-
-    // Plays numSamples as the device would, each block once the read-ahead holds it.
-    juce::AudioBuffer<float> render (int numSamples)
-    {
-        juce::AudioBuffer<float> out (2, numSamples);
-        juce::AudioBuffer<float> block (2, blockSize);
-
-        for (int done = 0; done < numSamples; done += blockSize)
-        {
-            const auto count = juce::jmin (blockSize, numSamples - done);
-            EXPECT_TRUE (transport().waitForReadAhead (count, 5000));
-            block.clear();
-            transport().getNextAudioBlock ({ &block, 0, count });
-            for (int channel = 0; channel < 2; ++channel)
-                out.copyFrom (channel, done, block, channel, 0, count);
-        }
-        return out;
-    }
-
-    // Plays until the transport stops itself at the end of the disc; returns the samples played.
-    std::vector<juce::int16> renderToEnd()
-    {
-        std::vector<juce::int16> samples;
-        for (int blocks = 0; transport().isPlaying() && blocks < 100000; ++blocks)
-        {
-            const auto buffer = render (blockSize);
-            for (int i = 0; i < blockSize; ++i)
-                for (int channel = 0; channel < 2; ++channel)
-                    samples.push_back ((juce::int16) juce::roundToInt (buffer.getSample (channel, i) * 32768.0f));
-        }
-        return samples;
     }
 
     juce::int64 position() { return transport().getNextReadPosition(); }
@@ -113,21 +77,10 @@ TEST_F (PreviewControls, TheWholeDiscPlaysExactlyAsTheImageHoldsIt)
 
     // Track 2 gets an index 2 inside its file (with an offset into the file) and a zero-length
     // index 3 at its end.
-    auto& whole = *disc().items[2];
-    ASSERT_EQ (whole.extraSamples, 300); // the pause before it gave up the carry of track 1
-    IndexItem second = whole, third = whole;
-    whole.duration = CDDuration (200);
-    whole.extraSamples = 0; // the carry it received, so that index 2 goes on where it stops
-    second.indexNumber = 2;
-    second.indexOffset = 0;
-    second.fileOffset = CDDuration (200);
-    second.duration = CDDuration (300);
-    third.indexNumber = 3;
-    third.indexOffset = 0;
-    third.fileOffset = CDDuration (500);
-    third.duration = CDDuration (0);
-    disc().items.insert (3, disc().createItem (second));
-    disc().items.insert (4, disc().createItem (third));
+    ASSERT_EQ (disc().items[2]->extraSamples, 300); // the pause before it gave up the carry of track 1
+    DiscFixtures::splitItem (disc(), 3, 200);
+    DiscFixtures::splitItem (disc(), 4, 300);
+    ASSERT_EQ (disc().items[4]->duration.getTimeInFrames(), 0);
     s.itemsChanged();
     TestHelpers::pumpMessages (20);
 

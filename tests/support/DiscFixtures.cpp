@@ -41,6 +41,20 @@ IndexItem* addRow (CDItem& disc, int track, int index, int frames)
     return created;
 }
 
+IndexItem* splitItem (CDItem& disc, int row, int frames)
+{
+    auto& first = *disc.getItem (row);
+    auto* second = disc.createItem (first);
+    second->indexNumber = first.indexNumber + 1;
+    second->indexOffset = 0;
+    second->fileOffset = first.fileOffset + CDDuration (frames);
+    second->sourceSamples = first.sourceSamples - (juce::int64) frames * CDDuration::samplesPerFrame;
+    first.sourceSamples = (juce::int64) frames * CDDuration::samplesPerFrame;
+    disc.insertItem (row + 1, second);
+    renumber (disc);
+    return second;
+}
+
 void renumber (CDItem& disc) { DiscNumbering::renumber (disc); }
 
 namespace

@@ -23,6 +23,10 @@ void addFiles (CDItem& disc, const juce::Array<juce::File>& files);
 // Appends a bare row (no file behind it) with these numbers and length in frames.
 IndexItem* addRow (CDItem& disc, int track, int index, int frames = 300);
 
+// Splits the audio item at row into itself and a further index point that starts frames later in
+// the same file, as a copied CD or a read image holds them; numbers the disc. Returns the new item.
+IndexItem* splitItem (CDItem& disc, int row, int frames);
+
 // Numbers the disc as the track table does after every edit.
 void renumber (CDItem& disc);
 

@@ -27,16 +27,7 @@ void makeThreeTrackDisc (CDItem& original, const juce::File& sources)
     original.pregapItem->isrc = "USS1Z9900001";
     original.items[1]->isrc = "USS1Z9900002";
     original.items[3]->isrc = "USS1Z9900003";
-    // An index point inside track 2.
-    auto* index2 = original.createItem (*original.items[2]);
-    original.items[2]->duration = CDDuration (200);
-    original.items[2]->extraSamples = 0;
-    index2->indexNumber = 2;
-    index2->duration -= CDDuration (200);
-    index2->fileOffset = CDDuration (200);
-    index2->indexOffset = 0;
-    original.items.insert (3, index2);
-    renumber (original);
+    splitItem (original, 3, 200); // an index point inside track 2
 }
 
 std::vector<ItemView> threeTrackItems (const juce::String& image)

@@ -86,6 +86,17 @@ TableEditor* MainScreenFixture::cell (int row, int column)
     return dynamic_cast<TableEditor*> (grid().getCellComponent (column, row));
 }
 
+void MainScreenFixture::drop (const juce::Array<int>& rows, int dropRow)
+{
+    grid().setMultipleSelectionEnabled (true);
+    grid().deselectAllRows();
+    for (auto row : rows)
+        grid().selectRow (row, true, false);
+    grid().setMultipleSelectionEnabled (false);
+    table().setDropRow (dropRow);
+    grid().dropSelectedTracks();
+}
+
 juce::StringArray MainScreenFixture::undoNames()
 {
     juce::StringArray names;
@@ -93,6 +104,36 @@ juce::StringArray MainScreenFixture::undoNames()
     for (auto name : undo.getUndoDescriptions())
         names.insert (0, name);
     return names;
+}
+
+juce::AudioBuffer<float> MainScreenFixture::render (int numSamples)
+{
+    juce::AudioBuffer<float> out (2, numSamples);
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    for (int done = 0; done < numSamples; done += blockSize)
+    {
+        const auto count = juce::jmin (blockSize, numSamples - done);
+        EXPECT_TRUE (transport().waitForReadAhead (count, 5000));
+        block.clear();
+        transport().getNextAudioBlock ({ &block, 0, count });
+        for (int channel = 0; channel < 2; ++channel)
+            out.copyFrom (channel, done, block, channel, 0, count);
+    }
+    return out;
+}
+
+std::vector<juce::int16> MainScreenFixture::renderToEnd()
+{
+    std::vector<juce::int16> samples;
+    for (int blocks = 0; transport().isPlaying() && blocks < 100000; ++blocks)
+    {
+        const auto buffer = render (blockSize);
+        for (int i = 0; i < blockSize; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                samples.push_back ((juce::int16) juce::roundToInt (buffer.getSample (channel, i) * 32768.0f));
+    }
+    return samples;
 }
 
 void ShownMainScreenFixture::TearDown()

@@ -39,8 +39,24 @@ public:
     // The cell editor of a table cell, laid out as the table shows it.
     TableEditor* cell (int row, int column);
 
+    // Drags the rows (a whole track) and drops them above dropRow, as the table's drop does.
+    void drop (const juce::Array<int>& rows, int dropRow);
+
     // Undo names from the oldest to the newest transaction.
     juce::StringArray undoNames();
+
+    // The preview played by hand, block by block, as the audio device callback would: this machine
+    // has no audio device.
+    static constexpr int blockSize = 512;
+    MultipleAudioTransportSource& transport() { return screen->getTransport(); }
+    void prepareOutput() { transport().prepareToPlay (blockSize, 44100.0); }
+
+    // Plays numSamples, each block once the read-ahead holds it.
+    juce::AudioBuffer<float> render (int numSamples);
+
+    // Plays until the transport stops itself at the end of the disc; returns the samples played,
+    // interleaved.
+    std::vector<juce::int16> renderToEnd();
 
     TestHelpers::TempFolder folder;
     juce::File temporary;
