@@ -1,9 +1,11 @@
+#include "drive/TestCDAudioFile.h"
 #include "support/MainScreenFixture.h"
 
 #include <map>
 
 // Every list edit a user can make keeps the master sample-exact: the exported image holds the
-// sources' samples in table order on both channels, the preview plays exactly the image, and undo
+// sources' samples in table order on both channels, the preview plays and the test CD holds exactly
+// the image, and undo
 // and redo bring back the very images before and after the edit. Sources that are not whole frames
 // long carry samples into the next item; with pauses between tracks nothing carries.
 namespace
@@ -102,6 +104,7 @@ public:
         EXPECT_TRUE (image == expectedImage (pieces)) << "image differs from the sources";
         EXPECT_EQ ((int) (image.size() / 2 / perFrame), disc().audioLeadOut->startTime.getTimeInFrames());
         EXPECT_TRUE (playedByPreview (image.size()) == image) << "preview differs from the image";
+        EXPECT_TRUE (renderedForTestCD() == image) << "test CD audio differs from the image";
         return image;
     }
 
@@ -153,6 +156,23 @@ public:
             return {};
         played.resize (length);
         return played;
+    }
+
+    // The burner's audio file holds the disc from the same first sample as the image.
+    Image renderedForTestCD()
+    {
+        const auto wav = temporary.getChildFile ("testcd" + juce::String (exports) + ".wav");
+        const auto result = TestCDAudioFile::render (
+            disc(), wav, [] (double) {}, [] { return false; });
+        EXPECT_EQ (result, TestCDAudioFile::Result::written);
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (wav.createInputStream().release(), true));
+        if (reader == nullptr)
+            return {};
+        const auto dataStart = wav.getSize() - reader->lengthInSamples * 4;
+        const auto image = readImage (wav);
+        return Image (image.begin() + (long) dataStart / 2, image.end());
     }
 
     static Image readImage (const juce::File& file)
