@@ -9,6 +9,7 @@
 namespace
 {
 constexpr int pollMs = 5000;
+constexpr juce::uint32 fieldsUpdateMs = 100;
 const juce::String audioFileName = "_tempaudio.wav";
 const juce::String successText = "Finished burning the CD.\r\n\r\nBefore uploading the master make sure you listen the "
                                  "whole CD through for any problems.";
@@ -596,11 +597,19 @@ void AudioBurnerDialog::OnProgress (unsigned long long position, unsigned long l
 
 void AudioBurnerDialog::showProgress (double done, double total)
 {
+    progress = total > 0 ? done / total : 0.0;
+
+    // The fields change a few times a second and at the end: each change waits for the message
+    // thread, which would slow the recording down if it came with every chunk.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (done < total && now - lastFieldsUpdate < fieldsUpdateMs)
+        return;
+    lastFieldsUpdate = now;
+
     const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
     if (! lock.lockWasGained() || device == nullptr)
         return;
 
-    progress = total > 0 ? done / total : 0.0;
     const auto size = device->getBufferSize();
     bufferFill = size > 0 ? juce::jmax (0.0, device->getBufferFill() / (double) size) : 0.0;
 

@@ -94,6 +94,7 @@ private:
 
     int writeSpeed = 0;
     double progress = 0.0, bufferFill = 0.0;
+    juce::uint32 lastFieldsUpdate = 0; // on the burn's thread
     juce::Time operationStart;
     std::atomic<bool> idle { true }, windowClosed { false };
     const bool burnCDText;
