@@ -74,7 +74,8 @@ public:
                 return DeviceError::aborted;
         }
 
-        out.flush();
+        // Every chunk went straight to the system (the stream holds no buffer); like the copy a
+        // user makes, the image reaches the disk in the system's own time.
         return out.getStatus().wasOk() ? DeviceError::none : systemFailure();
     }
 

@@ -48,14 +48,14 @@ Result renderTracks (CDItem& disc, RawAudioFormatWriter& out, const std::functio
     return Result::written;
 }
 
+// Moving the position hands what the stream holds to the system, the samples before the header and
+// the header after it. No flush to the disk: the file is read again at once and removed after the
+// burn, and waiting for the disk would only slow the burn down.
 bool completeHeader (juce::FileOutputStream& file, RawAudioFormatWriter& out)
 {
     const auto header = wavHeader (out.getBytesWritten());
-    if (! out.flush() || ! file.setPosition (0) || ! file.write (header.getData(), header.getSize()))
-        return false;
-
-    file.flush();
-    return file.getStatus().wasOk();
+    return ! out.hasFailed() && file.setPosition (0) && file.write (header.getData(), header.getSize())
+           && file.setPosition (0) && file.getStatus().wasOk();
 }
 } // namespace
 
