@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdio>
 #include <vector>
 
 // The generated audio of the benchmarks: WAV tracks whose samples are known at every position.
@@ -46,5 +47,25 @@ inline bool writeTrack (const juce::File& file, juce::int64 numSamples, int seed
             return false;
     }
     return true;
+}
+
+// Tracks of these lengths in samples, track01.wav and on in the folder, each of a pattern of its own;
+// none when one cannot be written.
+inline juce::Array<juce::File> writeTracks (const juce::File& folder, const std::vector<juce::int64>& lengths)
+{
+    std::printf ("Generating %d tracks in %s...\n", (int) lengths.size(), folder.getFullPathName().toRawUTF8());
+    folder.createDirectory();
+    juce::Array<juce::File> files;
+    for (size_t i = 0; i < lengths.size(); ++i)
+    {
+        const auto file = folder.getChildFile ("track" + juce::String ((int) i + 1).paddedLeft ('0', 2) + ".wav");
+        if (! writeTrack (file, lengths[i], (int) i + 1))
+        {
+            std::printf ("Could not write %s\n", file.getFullPathName().toRawUTF8());
+            return {};
+        }
+        files.add (file);
+    }
+    return files;
 }
 } // namespace BenchmarkAudio

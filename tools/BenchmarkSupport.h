@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sys/resource.h>
+#include <vector>
 
 // Timing and memory figures of the benchmarks.
 namespace BenchmarkSupport
@@ -56,9 +57,51 @@ Times measure (Work&& work)
     return { secondsSince (start), cpuSeconds() - cpuBefore };
 }
 
+// A line of the results: what ran and its best times.
+struct Figure
+{
+    juce::String name;
+    Times times;
+};
+
+// Prints the best times of the baseline and of what is measured against it, with their ratios to the
+// baseline, and the peak memory of the process. True when the first measured line keeps to the ratio
+// target and the peak memory stays under its target.
+inline bool printComparison (int rounds, const Figure& baseline, const std::vector<Figure>& measured, double peakBefore,
+                             const juce::String& beforeWhat, double ratioTarget = 1.3, double peakTarget = 100.0)
+{
+    int width = baseline.name.length();
+    for (const auto& figure : measured)
+        width = juce::jmax (width, figure.name.length());
+    width += 2;
+
+    const auto title = "Best of " + juce::String (rounds) + " rounds";
+    std::printf ("%-*s wall clock       CPU   ratio: wall    CPU   (CPU: user + system, all threads and processes)\n",
+                 width, title.toRawUTF8());
+    const auto line = [&] (const Figure& figure) {
+        std::printf ("%-*s %8.2f s  %8.2f s", width, (figure.name + ":").toRawUTF8(), figure.times.wall,
+                     figure.times.cpu);
+    };
+    line (baseline);
+    std::printf ("\n");
+    for (const auto& figure : measured)
+    {
+        line (figure);
+        std::printf ("   %11.2f %6.2f\n", figure.times.wall / baseline.times.wall,
+                     figure.times.cpu / baseline.times.cpu);
+    }
+
+    const auto peak = peakMegabytes();
+    std::printf ("Target: %s at most %.2f times the baseline's wall clock\n", measured.front().name.toRawUTF8(),
+                 ratioTarget);
+    std::printf ("Peak memory: %.1f MB (before the first %s %.1f MB; target: under %.0f MB)\n", peak,
+                 beforeWhat.toRawUTF8(), peakBefore, peakTarget);
+    return measured.front().times.wall / baseline.times.wall <= ratioTarget && peak < peakTarget;
+}
+
 // The command line of a benchmark, [folder [rounds]]: a new work folder inside folder (default: the
-// temporary folder), with a home of its own for the settings, never the user's; nothing when the
-// folder cannot be made.
+// temporary folder), with a home and a temporary folder of its own, never the user's or the shared
+// one; nothing when the folder cannot be made.
 struct Run
 {
     juce::File work;
@@ -81,6 +124,9 @@ inline std::optional<Run> startRun (int argc, char** argv, const juce::String& p
     const auto home = run.work.getChildFile ("home");
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    const auto temporary = run.work.getChildFile ("tmp");
+    temporary.createDirectory();
+    setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
     return run;
 }
 } // namespace BenchmarkSupport

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/UserInteraction.h"
+
+#include <cstdio>
+
+#include "BenchmarkSupport.h"
+
+namespace BenchmarkSupport
+{
+// The user of a benchmark: prints and keeps every message, answers every question with no, chooses
+// nothing and runs jobs on a thread of their own, printing each status once with the time since the
+// job started. Installed for its lifetime.
+class HeadlessInteraction : public UserInteraction, private JobProgress
+{
+public:
+    void showMessage (MessageIcon, const juce::String& title, const juce::String& text, const juce::String&) override
+    {
+        std::printf ("  message: %s %s\n", title.toRawUTF8(), text.toRawUTF8());
+        const juce::ScopedLock lock (messagesLock);
+        messages.add (title + ": " + text);
+    }
+
+    bool askOkCancel (MessageIcon, const juce::String&, const juce::String& text, const juce::String&,
+                      const juce::String&) override
+    {
+        std::printf ("  question (answered no): %s\n", text.toRawUTF8());
+        return false;
+    }
+
+    AlertReply runAlert (const AlertRequest&) override { return {}; }
+    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
+    juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
+    juce::File chooseFolder (const FileChooserRequest&) override { return {}; }
+    void runDialog (const DialogRequest&) override {}
+    bool openUrl (const juce::URL&) override { return false; }
+
+    bool runJob (BackgroundJob& job, const JobWindowOptions&) override
+    {
+        struct Worker : juce::Thread
+        {
+            Worker (BackgroundJob& j, JobProgress& p) : juce::Thread ("benchmark job"), job (j), progress (p) {}
+            void run() override { job.runJob (progress); }
+            BackgroundJob& job;
+            JobProgress& progress;
+        } worker (job, *this);
+
+        jobStart = std::chrono::steady_clock::now();
+        worker.startThread();
+        worker.waitForThreadToExit (-1);
+        return true;
+    }
+
+    // "Title: text" of each message shown so far.
+    juce::StringArray getMessages() const
+    {
+        const juce::ScopedLock lock (messagesLock);
+        return messages;
+    }
+
+    void clearMessages()
+    {
+        const juce::ScopedLock lock (messagesLock);
+        messages.clear();
+    }
+
+private:
+    void setProgress (double) override {}
+
+    void setStatusMessage (const juce::String& text) override
+    {
+        if (text == lastStatus)
+            return;
+        lastStatus = text;
+        std::printf ("  %6.2f s  %s\n", secondsSince (jobStart),
+                     text.upToFirstOccurrenceOf ("\r", false, false).toRawUTF8());
+    }
+
+    bool shouldExit() const override { return false; }
+
+    juce::CriticalSection messagesLock;
+    juce::StringArray messages;
+    std::chrono::steady_clock::time_point jobStart;
+    juce::String lastStatus;
+
+    ScopedUserInteraction installed { *this };
+};
+} // namespace BenchmarkSupport

@@ -1,0 +1,217 @@
+// Burns a generated disc of about 80 minutes (8 WAV tracks of odd lengths) onto the disc-image recorder at full
+// speed through the "Burn Test CD" dialog, as a user does: the temporary file rendered, the session recorded, read
+// back and compared. In the same run it times the plain baseline: `cp` of the source files and of the recorded BIN,
+// the bytes a burner has to move at the least. Prints the times of rendering + recording and of the whole run, their
+// ratios to the baseline and the peak memory of the process.
+//   build/src/tavlo_burn_benchmark [folder [rounds]]    the generated data (about 3.4 GB at most) goes to a new
+//                                                       folder inside folder (default: the temporary folder) and is
+//                                                       removed at the end; rounds of burn and baseline (default 3),
+//                                                       the best time of each counts
+// It needs a display (scripts/benchmark-burn.sh gives it a virtual one).
+#include "app/StoredSettings.h"
+#include "drive/AudioBurnerDialog.h"
+#include "drive/ImageRecorder.h"
+#include "editor/DiscNumbering.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "BenchmarkAudio.h"
+#include "BenchmarkInteraction.h"
+#include "BenchmarkSupport.h"
+
+namespace
+{
+using juce::int64;
+using namespace BenchmarkSupport;
+
+constexpr int pauseBlocks = 150;
+constexpr int blockBytes = 2352;
+const juce::String finished = "Ready!: Finished burning the CD.\r\n\r\nBefore uploading the master make sure you "
+                              "listen the whole CD through for any problems.";
+
+// Eight tracks of different lengths, each ending inside a frame, that with the pregap and the pauses
+// between them make a disc of 79.5 minutes.
+std::vector<int64> trackLengths()
+{
+    constexpr int weights[] = { 9, 7, 11, 8, 10, 6, 12, 9 };
+    constexpr int trackCount = (int) std::size (weights);
+    const int64 audioSamples = (int64) (79.5 * 60 * BenchmarkAudio::cdRate) - (int64) trackCount * pauseBlocks * 588;
+
+    int weightSum = 0;
+    for (auto weight : weights)
+        weightSum += weight;
+
+    std::vector<int64> lengths;
+    for (int i = 0; i < trackCount; ++i)
+        lengths.push_back (audioSamples * weights[i] / weightSum - 131 * (i + 1));
+    return lengths;
+}
+
+// The times a burn took: rendering and recording (until the read-back starts) and the whole run.
+struct BurnTimes
+{
+    Times renderAndRecord, whole;
+};
+
+// The dialog's whole run, from Start until it is idle again, printing each status with the time it
+// was shown.
+std::optional<BurnTimes> burnThroughDialog (CDItem& disc, const juce::File& recorder)
+{
+    AudioBurnerDialog dialog (&disc);
+    auto& selector = dialog.deviceSelector;
+    selector.setSelectedItemIndex (selector.getNumItems() - 1, juce::sendNotificationSync);
+    if (! dialog.startButton.isEnabled())
+    {
+        std::printf ("  the recorder has no blank disc: %s\n", dialog.statusField.getText().toRawUTF8());
+        return std::nullopt;
+    }
+
+    const auto cpuBefore = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<Times> untilReadBack;
+    juce::String status;
+
+    dialog.buttonClicked (&dialog.startButton);
+    while (! dialog.canCloseWindow() || dialog.isThreadRunning())
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        if (const auto now = dialog.statusField.getText(); now != status)
+        {
+            status = now;
+            std::printf ("  %6.2f s  %s\n", secondsSince (start), status.toRawUTF8());
+            if (status.startsWith ("Reading back") && ! untilReadBack)
+                untilReadBack = Times { secondsSince (start), cpuSeconds() - cpuBefore };
+        }
+    }
+    const Times whole { secondsSince (start), cpuSeconds() - cpuBefore };
+
+    // The rendered file is the recorded image behind its header (the read-back compared the bytes).
+    const auto rendered = dialog.getTemporaryFolder().getChildFile ("_tempaudio.wav").getSize();
+    const auto bin = recorder.findChildFiles (juce::File::findDirectories, false, "TestCD *");
+    if (! dialog.burned || ! untilReadBack || bin.size() != 1
+        || bin[0].getChildFile ("TestCD.bin").getSize() + 44 != rendered)
+    {
+        std::printf ("  the burn failed\n");
+        return std::nullopt;
+    }
+    return BurnTimes { *untilReadBack, whole };
+}
+
+juce::String md5Of (const juce::File& file, int64 skip, int64 length)
+{
+    juce::FileInputStream in (file);
+    in.setPosition (skip);
+    return juce::MD5 (in, length).toHexString();
+}
+
+// Track 1's samples sit in the BIN behind its pregap, byte for byte as in its WAV file.
+bool firstTrackMatches (const juce::File& bin, const juce::File& track, int64 samples)
+{
+    const auto header = track.getSize() - samples * 4;
+    return md5Of (bin, (int64) pauseBlocks * blockBytes, samples * 4) == md5Of (track, header, samples * 4);
+}
+
+int run (const juce::File& work, int rounds)
+{
+    const auto lengths = trackLengths();
+    const auto files = BenchmarkAudio::writeTracks (work.getChildFile ("sources"), lengths);
+    if (files.isEmpty())
+        return 2;
+
+    const auto recorder = work.getChildFile ("recorder"), copies = work.getChildFile ("copies");
+    auto& props = StoredSettings::getInstance()->getProps();
+    props.setValue ("defaultpause", pauseBlocks);
+    props.setValue ("indexoffset", juce::var (0));
+    props.setValue ("imagerecorder", true);
+    props.setValue ("imagerecorderfolder", recorder.getFullPathName());
+    props.setValue ("imagerecorderpaced", false);
+
+    CDItem disc;
+    int row = disc.getItemSize();
+    for (const auto& file : files)
+        disc.addAudioFile (file, row);
+    disc.title = "Benchmark Disc";
+    disc.performer = "Tavlo";
+    const auto length = DiscNumbering::renumber (disc);
+    std::printf ("Disc: %d items, %s\n", disc.items.size(), length.toString().toRawUTF8());
+
+    HeadlessInteraction ui;
+    Times baselineBest, renderAndRecordBest, wholeBest;
+    auto burned = true;
+    auto firstTrackSame = false;
+    int64 binBytes = 0;
+    double peakBeforeBurn = 0.0;
+
+    for (int round = 1; round <= rounds && burned; ++round)
+    {
+        if (round == 1)
+            peakBeforeBurn = peakMegabytes();
+
+        std::printf ("Round %d of %d\n  burn through the dialog...\n", round, rounds);
+        ui.clearMessages();
+        const auto times = burnThroughDialog (disc, recorder);
+        burned = times.has_value() && ui.getMessages() == juce::StringArray (finished);
+        if (! burned)
+            break;
+        renderAndRecordBest.keepBest (times->renderAndRecord);
+        wholeBest.keepBest (times->whole);
+
+        const auto set = recorder.findChildFiles (juce::File::findDirectories, false, "TestCD *")[0];
+        const auto bin = set.getChildFile ("TestCD.bin");
+        binBytes = bin.getSize();
+        if (round == rounds)
+            firstTrackSame = firstTrackMatches (bin, files[0], lengths[0]);
+
+        std::printf ("  baseline: cp of the sources and the BIN...\n");
+        copies.createDirectory();
+        juce::StringArray command { "cp" };
+        for (const auto& file : files)
+            command.add (file.getFullPathName());
+        command.add (bin.getFullPathName());
+        command.add (copies.getFullPathName());
+        baselineBest.keepBest (measure (
+            [&]
+            {
+                juce::ChildProcess cp;
+                cp.start (command);
+                cp.waitForProcessToFinish (-1);
+            }));
+        copies.deleteRecursively();
+        set.deleteRecursively();
+    }
+    if (! burned)
+        return 1;
+
+    int64 sourceBytes = 0;
+    for (const auto& file : files)
+        sourceBytes += file.getSize();
+    std::printf ("\nSources: %lld bytes; BIN: %lld bytes (%lld blocks), track 1 %s its source\n",
+                 (long long) sourceBytes, (long long) binBytes, (long long) (binBytes / blockBytes),
+                 firstTrackSame ? "the same as" : "DIFFERENT from");
+
+    const auto met = printComparison (
+        rounds, { "Baseline (cp of the sources and the BIN)", baselineBest },
+        { { "Rendering + recording", renderAndRecordBest }, { "Whole burn (with the read-back)", wholeBest } },
+        peakBeforeBurn, "burn");
+    const auto passed = firstTrackSame && met;
+    std::printf ("%s\n", passed ? "PASS" : "FAIL");
+    return passed ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto started = BenchmarkSupport::startRun (argc, argv, "tavlo-burn-benchmark-");
+    if (! started)
+        return 2;
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        result = run (started->work, started->rounds);
+        StoredSettings::deleteInstance();
+    }
+    started->work.deleteRecursively();
+    return result;
+}
