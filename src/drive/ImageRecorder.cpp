@@ -23,6 +23,17 @@ bool writeTextFile (const juce::File& file, const juce::String& text)
     out.flush();
     return out.getStatus().wasOk();
 }
+// A new, empty image file; none when it cannot be made. New rather than emptied: file systems push a
+// file rewritten in place to the disk when it is closed (ext4 does), which would keep the recording
+// waiting for the disk.
+std::unique_ptr<juce::FileOutputStream> createImageFile (const juce::File& file)
+{
+    if (! file.deleteFile())
+        return nullptr;
+
+    auto out = std::make_unique<juce::FileOutputStream> (file, 0);
+    return out->openedOk() ? std::move (out) : nullptr;
+}
 } // namespace
 
 // Moves bytes from a source to the image at full speed or at the chosen write speed, through a ring
@@ -343,13 +354,13 @@ bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& record
         progress->OnStatus (audioCDWriting);
 
     {
-        juce::FileOutputStream bin (getImageFile (".bin"), 0);
-        if (bin.failedToOpen() || ! bin.setPosition (0) || bin.truncate().failed())
+        const auto bin = createImageFile (getImageFile (".bin"));
+        if (bin == nullptr)
             return removeImageFiles (DeviceError::system, errno);
 
         Transfer transfer (*this, (juce::int64) blocks * DiscUnits::blockBytes);
         const auto result = transfer.run (
-            bin,
+            *bin,
             [&] (char* data, int size) { return recording.audio->readBlocks (data, size / DiscUnits::blockBytes); },
             [&] (juce::int64 done, juce::int64 total)
             {
@@ -413,8 +424,8 @@ bool ImageRecorderDrive::recordDataSession (const juce::File& image, int startAd
     int result = DeviceError::none;
     int systemErrorNumber = 0;
     {
-        juce::FileOutputStream out (iso, 0);
-        if (out.failedToOpen() || ! out.setPosition (0) || out.truncate().failed())
+        const auto out = createImageFile (iso);
+        if (out == nullptr)
             return fail (DeviceError::system, errno);
 
         if (progress != nullptr)
@@ -422,7 +433,7 @@ bool ImageRecorderDrive::recordDataSession (const juce::File& image, int startAd
 
         Transfer transfer (*this, size);
         result = transfer.run (
-            out, [&] (char* data, int count) { return in.read (data, count) == count; },
+            *out, [&] (char* data, int count) { return in.read (data, count) == count; },
             [&] (juce::int64 done, juce::int64 total)
             {
                 if (progress == nullptr)
