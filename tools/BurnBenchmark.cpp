@@ -79,7 +79,8 @@ std::optional<BurnTimes> burnThroughDialog (CDItem& disc, const juce::File& reco
         if (const auto now = dialog.statusField.getText(); now != status)
         {
             status = now;
-            std::printf ("  %6.2f s  %s\n", secondsSince (start), status.toRawUTF8());
+            std::printf ("  %6.2f s (CPU %5.2f s)  %s\n", secondsSince (start), cpuSeconds() - cpuBefore,
+                         status.toRawUTF8());
             if (status.startsWith ("Reading back") && ! untilReadBack)
                 untilReadBack = Times { secondsSince (start), cpuSeconds() - cpuBefore };
         }
