@@ -3,6 +3,9 @@
 #include "drive/CueSheet.h"
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -37,7 +40,8 @@ std::unique_ptr<juce::FileOutputStream> createImageFile (const juce::File& file)
 } // namespace
 
 // Moves bytes from a source to the image at full speed or at the chosen write speed, through a ring
-// of chunks that stands for the drive's buffer, reporting after each chunk.
+// of chunks that stands for the drive's buffer, reporting after each chunk. As a host feeds a drive,
+// a thread of its own fills the ring from the source while the caller's thread writes it out.
 class ImageRecorderDrive::Transfer
 {
 public:
@@ -53,32 +57,86 @@ public:
     // 0 when every byte was written, else the device error.
     int run (juce::FileOutputStream& out, const Reader& read, const Reporter& report)
     {
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        juce::int64 readBytes = 0, written = 0;
-        int first = 0, count = 0;
-        int sizes[ringChunks] = {};
+        std::thread filler ([this, &read] { fill (read); });
+        const auto result = drain (out, report);
 
-        while (written < total)
         {
-            for (; count < ringChunks && readBytes < total; ++count)
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        filler.join();
+        return result;
+    }
+
+    // The system's reason for the last failed write, taken before anything else can change it.
+    int systemError = 0;
+
+private:
+    // The host's side: reads the source into each free chunk in turn.
+    void fill (const Reader& read)
+    {
+        juce::int64 readBytes = 0;
+        for (int slot = 0; readBytes < total; slot = (slot + 1) % ringChunks)
+        {
             {
-                const auto slot = (first + count) % ringChunks;
-                sizes[slot] = (int) juce::jmin ((juce::int64) chunkBytes, total - readBytes);
-                if (! read (ring[slot].get(), sizes[slot]))
-                    return DeviceError::writeFailed;
-                readBytes += sizes[slot];
+                std::unique_lock<std::mutex> lock (mutex);
+                changed.wait (lock, [this] { return stopping || readyChunks < ringChunks; });
+                if (stopping)
+                    return;
             }
 
-            drive.bufferFill = (int) (readBytes - written);
+            const auto size = (int) juce::jmin ((juce::int64) chunkBytes, total - readBytes);
+            const auto ok = read (ring[slot].get(), size);
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                sizes[slot] = size;
+                sourceFailed = ! ok;
+                if (ok)
+                {
+                    ++readyChunks;
+                    readyBytes += size;
+                }
+            }
+            changed.notify_all();
 
-            if (! writeChunk (out, ring[first].get(), sizes[first]))
+            if (! ok)
+                return;
+            readBytes += size;
+        }
+    }
+
+    // The drive's side: writes each chunk once it is full; 0 when every byte was written, else the
+    // device error.
+    int drain (juce::FileOutputStream& out, const Reporter& report)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        juce::int64 written = 0;
+
+        for (int slot = 0; written < total; slot = (slot + 1) % ringChunks)
+        {
+            int size = 0;
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                changed.wait (lock, [this] { return sourceFailed || readyChunks > 0; });
+                if (readyChunks == 0)
+                    return DeviceError::writeFailed;
+                size = sizes[slot];
+                drive.bufferFill = (int) readyBytes;
+            }
+
+            if (! writeChunk (out, ring[slot].get(), size))
                 return DeviceError::system;
 
-            written += sizes[first];
-            first = (first + 1) % ringChunks;
-            --count;
-            drive.bufferFill = (int) (readBytes - written);
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                --readyChunks;
+                readyBytes -= size;
+                drive.bufferFill = (int) readyBytes;
+            }
+            changed.notify_all();
 
+            written += size;
             pace (started, written);
 
             if (! report (written, total))
@@ -90,10 +148,6 @@ public:
         return out.getStatus().wasOk() ? DeviceError::none : systemFailure();
     }
 
-    // The system's reason for the last failed write, taken before anything else can change it.
-    int systemError = 0;
-
-private:
     int systemFailure()
     {
         systemError = errno;
@@ -136,6 +190,14 @@ private:
     ImageRecorderDrive& drive;
     const juce::int64 total;
     juce::HeapBlock<char> ring[ringChunks];
+
+    // The ring's state, shared by both sides.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int sizes[ringChunks] = {};
+    int readyChunks = 0;
+    juce::int64 readyBytes = 0;
+    bool sourceFailed = false, stopping = false;
 };
 
 //==================================================================================================

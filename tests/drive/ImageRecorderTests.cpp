@@ -75,6 +75,20 @@ struct StopAfter : IAudioCDCallback
 
     unsigned limit, reached = 0;
 };
+
+// Silence that cannot be read past the given block, as a source file that breaks off.
+struct BreaksOffAfter : AudioBlockSource
+{
+    BreaksOffAfter (int blocks, int readable) : total (blocks), limit (readable) {}
+    int getTotalBlocks() const override { return total; }
+    bool readBlocks (void* destination, int count) override
+    {
+        std::fill_n (static_cast<char*> (destination), (size_t) count * blockBytes, (char) 0);
+        return (given += count) <= limit;
+    }
+
+    int total, limit, given = 0;
+};
 } // namespace
 
 TEST_F (ImageRecorderTest, ABlankRecorderIsAnEightyMinuteCDR)
@@ -190,7 +204,7 @@ TEST_F (ImageRecorderTest, EjectingTakesTheWrittenDiscOutAndLeavesABlankOne)
     EXPECT_TRUE (device->isBlank());
 }
 
-TEST_F (ImageRecorderTest, AStoppedOrRefusedWriteLeavesTheDiscBlank)
+TEST_F (ImageRecorderTest, AStoppedRefusedOrBrokenOffWriteLeavesTheDiscBlank)
 {
     StopAfter stop (500);
     EXPECT_FALSE (write (threeTracks(), audioOf (2500), nullptr, true, &stop));
@@ -203,6 +217,13 @@ TEST_F (ImageRecorderTest, AStoppedOrRefusedWriteLeavesTheDiscBlank)
     EXPECT_FALSE (write (tooLong, audioOf (2500), nullptr, true));
     EXPECT_EQ (lastError, "The track layout does not fit the audio or the CD-Text is too long.");
     EXPECT_TRUE (device->isBlank());
+
+    // Well past the drive's buffer.
+    BreaksOffAfter source (2650, 2000);
+    EXPECT_FALSE (device->recordAudioSession ({ threeTracks(), {}, true, &source }, nullptr));
+    EXPECT_EQ (device->getErrorCode(), DeviceError::writeFailed);
+    EXPECT_TRUE (device->isBlank());
+    EXPECT_FALSE (image (".bin").exists());
 }
 
 TEST_F (ImageRecorderTest, AFullDiskFailsTheWriteWithASystemErrorAndNoImage)
