@@ -120,6 +120,36 @@ void CDItem::reset()
     createFixedItems();
 }
 
+void CDItem::copyContentsFrom (const CDItem& other)
+{
+    title = other.title;
+    performer = other.performer;
+    songwriter = other.songwriter;
+    composer = other.composer;
+    arranger = other.arranger;
+    message = other.message;
+    identification = other.identification;
+    genreCode = other.genreCode;
+    languageCode = other.languageCode;
+    mcn = other.mcn;
+
+    pregapItem = createItem (*other.pregapItem);
+    leadIn = createItem (*other.leadIn);
+    audioLeadOut = createItem (*other.audioLeadOut);
+    dataLeadIn = createItem (*other.dataLeadIn);
+    dataLeadOut = createItem (*other.dataLeadOut);
+    discEnd = createItem (*other.discEnd);
+
+    const auto copyList = [this] (const juce::Array<IndexItem*>& from, juce::Array<IndexItem*>& to)
+    {
+        to.clearQuick();
+        for (auto* item : from)
+            to.add (createItem (*item));
+    };
+    copyList (other.items, items);
+    copyList (other.dataItems, dataItems);
+}
+
 int CDItem::getItemSize() const { return items.size() + 1; }
 
 IndexItem* CDItem::getItem (int row) const

@@ -113,6 +113,10 @@ public:
     // pregap item and new markers.
     void reset();
 
+    // Makes this disc a copy of the other: texts, codes, and fresh copies of every item and marker.
+    // The items this disc held before stay untouched for undo.
+    void copyContentsFrom (const CDItem& other);
+
     //==============================================================================================
     // DDP images. The export runs as this disc's job behind a modal progress window; true only when
     // the whole file set was written.

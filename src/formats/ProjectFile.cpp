@@ -1,0 +1,392 @@
+#include "formats/ProjectFile.h"
+
+#include "app/ApplicationInfo.h"
+#include "app/UserInteraction.h"
+#include "disc/RawAudioFormat.h"
+#include "formats/ProjectSources.h"
+#include "formats/SafeFileWrite.h"
+#include "formats/XmlNumbers.h"
+
+#include <array>
+#include <map>
+
+namespace
+{
+const juce::String rootTag = "TAVLOPROJECT";
+const char* const masterTypeNames[] = { "files", "cd", "ddp" };
+const char* const trackTexts[] = { "title", "performer", "songwriter", "composer", "arranger", "message" };
+
+struct MarkerSlot
+{
+    const char* tag;
+    IndexItem* CDItem::*marker;
+};
+
+const MarkerSlot markerSlots[] = { { "LEADIN", &CDItem::leadIn },
+                                   { "AUDIOLEADOUT", &CDItem::audioLeadOut },
+                                   { "DATALEADIN", &CDItem::dataLeadIn },
+                                   { "DATALEADOUT", &CDItem::dataLeadOut },
+                                   { "DISCEND", &CDItem::discEnd } };
+
+// The six CD-Text fields of an item or of the disc, in the order of trackTexts.
+template <typename Owner>
+auto textFields (Owner& owner)
+{
+    return std::array { &owner.title,    &owner.performer, &owner.songwriter,
+                        &owner.composer, &owner.arranger,  &owner.message };
+}
+
+//==================================================================================================
+// Writing: every source file is listed once, and items name it by its number in the list.
+class Writer
+{
+public:
+    Writer (const CDItem& discToWrite, const juce::File& base) : disc (discToWrite), baseFolder (base)
+    {
+        registerFormatsWithRaw (formats);
+    }
+
+    std::unique_ptr<juce::XmlElement> write (const ProjectState& state)
+    {
+        auto root = std::make_unique<juce::XmlElement> (rootTag);
+        root->setAttribute ("formatVersion", ProjectFile::formatVersion);
+        root->setAttribute ("savedBy", ApplicationInfo::name() + " " + ApplicationInfo::version());
+
+        auto* master = root->createNewChildElement ("MASTER");
+        master->setAttribute ("type", masterTypeNames[juce::jlimit (0, 2, state.masterType)]);
+        master->setAttribute ("testCdBurned", state.testCdBurned ? "true" : "false");
+        master->setAttribute ("locked", state.locked ? "true" : "false");
+
+        auto* client = root->createNewChildElement ("CLIENT");
+        client->setAttribute ("jobNumber", state.jobNumber);
+        client->setAttribute ("serverNumber", state.serverNumber);
+        client->setAttribute ("email", state.emailAddress);
+
+        auto* discElement = root->createNewChildElement ("DISC");
+        for (int k = 0; k < (int) std::size (trackTexts); ++k)
+            discElement->setAttribute (trackTexts[k], *textFields (disc)[(size_t) k]);
+        discElement->setAttribute ("identification", disc.identification);
+        discElement->setAttribute ("genre", disc.genreCode);
+        discElement->setAttribute ("language", disc.languageCode);
+        discElement->setAttribute ("mcn", disc.mcn);
+
+        sources = root->createNewChildElement ("SOURCES");
+        writeItem (*root->createNewChildElement ("PREGAP"), *disc.pregapItem, true);
+
+        auto* audio = root->createNewChildElement ("AUDIO");
+        for (auto* item : disc.items)
+            writeItem (*audio->createNewChildElement ("ITEM"), *item, true);
+
+        auto* data = root->createNewChildElement ("DATA");
+        for (auto* item : disc.dataItems)
+            writeItem (*data->createNewChildElement ("ITEM"), *item, false);
+
+        auto* markers = root->createNewChildElement ("MARKERS");
+        for (const auto& slot : markerSlots)
+            writeNumbers (*markers->createNewChildElement (slot.tag), *(disc.*slot.marker));
+
+        return root;
+    }
+
+private:
+    static void writeNumbers (juce::XmlElement& element, const IndexItem& item)
+    {
+        element.setAttribute ("startTime", item.startTime.getTimeInFrames());
+        element.setAttribute ("duration", item.duration.getTimeInFrames());
+    }
+
+    void writeItem (juce::XmlElement& element, const IndexItem& item, bool audioItem)
+    {
+        element.setAttribute ("track", item.trackNumber);
+        element.setAttribute ("index", item.indexNumber);
+        element.setAttribute ("indexOffset", item.indexOffset);
+        writeNumbers (element, item);
+        element.setAttribute ("extraSamples", item.extraSamples);
+        element.setAttribute ("fileOffset", item.fileOffset.getTimeInFrames());
+        if (! item.isSilence())
+            element.setAttribute ("source", sourceNumber (juce::File (item.getFullPath()), audioItem));
+
+        for (int k = 0; k < (int) std::size (trackTexts); ++k)
+            if (const auto& text = *textFields (item)[(size_t) k]; text.isNotEmpty())
+                element.setAttribute (trackTexts[k], text);
+        if (item.isrc.isNotEmpty())
+            element.setAttribute ("isrc", item.isrc);
+    }
+
+    int sourceNumber (const juce::File& file, bool audioItem)
+    {
+        const auto path = file.getFullPathName();
+        if (const auto known = numbers.find (path); known != numbers.end())
+            return known->second;
+
+        const auto number = (int) numbers.size() + 1;
+        numbers[path] = number;
+
+        auto* source = sources->createNewChildElement ("SOURCE");
+        source->setAttribute ("id", number);
+        const auto relative = file.getRelativePathFrom (baseFolder);
+        if (! juce::File::isAbsolutePath (relative))
+            source->setAttribute ("path", relative.replaceCharacter ('\\', '/'));
+        source->setAttribute ("absolutePath", path);
+        SourceFacts::of (file, audioItem, formats).writeTo (*source);
+        return number;
+    }
+
+    const CDItem& disc;
+    juce::File baseFolder;
+    juce::AudioFormatManager formats;
+    juce::XmlElement* sources = nullptr;
+    std::map<juce::String, int> numbers;
+};
+
+//==================================================================================================
+// Reading: all or nothing, into a scratch disc.
+class Reader
+{
+public:
+    Reader (CDItem& scratchDisc, const juce::File& base, std::vector<ProjectSource>& sourceList)
+        : disc (scratchDisc), baseFolder (base), sources (sourceList)
+    {
+    }
+
+    bool read (const juce::XmlElement& root, ProjectState& state)
+    {
+        const auto* master = root.getChildByName ("MASTER");
+        const auto* client = root.getChildByName ("CLIENT");
+        const auto* discElement = root.getChildByName ("DISC");
+        const auto* pregap = root.getChildByName ("PREGAP");
+        const auto* markers = root.getChildByName ("MARKERS");
+        if (master == nullptr || client == nullptr || discElement == nullptr || pregap == nullptr || markers == nullptr)
+            return false;
+
+        return readState (*master, *client, state) && readDisc (*discElement) && readSources (root)
+               && readItem (*pregap, *disc.pregapItem) && readList (root, "AUDIO", disc.items)
+               && readList (root, "DATA", disc.dataItems) && readMarkers (*markers);
+    }
+
+private:
+    static bool readState (const juce::XmlElement& master, const juce::XmlElement& client, ProjectState& state)
+    {
+        const auto type = master.getStringAttribute ("type");
+        state.masterType = -1;
+        for (int t = 0; t < (int) std::size (masterTypeNames); ++t)
+            if (type == masterTypeNames[t])
+                state.masterType = t;
+
+        XmlNumbers numbers (master);
+        state.testCdBurned = numbers.getFlag ("testCdBurned");
+        state.locked = numbers.getFlag ("locked");
+
+        XmlNumbers clientNumbers (client);
+        state.jobNumber = client.getStringAttribute ("jobNumber");
+        state.serverNumber = (int) clientNumbers.get ("serverNumber", 0, std::numeric_limits<int>::max());
+        state.emailAddress = client.getStringAttribute ("email");
+
+        return state.masterType >= 0 && numbers.allValid() && clientNumbers.allValid();
+    }
+
+    bool readDisc (const juce::XmlElement& element)
+    {
+        for (int k = 0; k < (int) std::size (trackTexts); ++k)
+            *textFields (disc)[(size_t) k] = element.getStringAttribute (trackTexts[k]);
+        disc.identification = element.getStringAttribute ("identification");
+        disc.mcn = element.getStringAttribute ("mcn");
+
+        XmlNumbers numbers (element);
+        disc.genreCode = (int) numbers.get ("genre", 0, 65535);
+        disc.languageCode = (int) numbers.get ("language", 0, 255);
+        return numbers.allValid();
+    }
+
+    bool readSources (const juce::XmlElement& root)
+    {
+        const auto* list = root.getChildByName ("SOURCES");
+        if (list == nullptr)
+            return false;
+
+        for (const auto* element : list->getChildWithTagNameIterator ("SOURCE"))
+        {
+            XmlNumbers numbers (*element);
+            const auto id = (int) numbers.get ("id", 1, std::numeric_limits<int>::max());
+            const auto absolute = element->getStringAttribute ("absolutePath");
+            ProjectSource source;
+            if (! numbers.allValid() || ! juce::File::isAbsolutePath (absolute) || ! source.facts.readFrom (*element)
+                || files.count (id) != 0)
+                return false;
+
+            source.file = locate (element->getStringAttribute ("path"), juce::File (absolute));
+            files[id] = source.file;
+            sources.push_back (source);
+        }
+
+        return true;
+    }
+
+    // The relative path wins when it leads to a file: a folder moved together with its project.
+    juce::File locate (const juce::String& relative, const juce::File& absolute) const
+    {
+        if (relative.isNotEmpty() && ! juce::File::isAbsolutePath (relative))
+            if (const auto file = baseFolder.getChildFile (relative); file.existsAsFile())
+                return file;
+
+        return absolute;
+    }
+
+    bool readItem (const juce::XmlElement& element, IndexItem& item)
+    {
+        XmlNumbers numbers (element);
+        item.trackNumber = (int) numbers.get ("track", 0, 99);
+        item.indexNumber = (int) numbers.get ("index", 0, 99);
+        item.indexOffset = (int) numbers.get ("indexOffset", 0, maximumFrames);
+        item.startTime = CDDuration ((int) numbers.get ("startTime", -maximumFrames, maximumFrames));
+        item.duration = CDDuration ((int) numbers.get ("duration", 0, maximumFrames));
+        item.extraSamples = (int) numbers.get ("extraSamples", 0, 587);
+        item.fileOffset = CDDuration ((int) numbers.get ("fileOffset", 0, maximumFrames));
+
+        for (int k = 0; k < (int) std::size (trackTexts); ++k)
+            *textFields (item)[(size_t) k] = element.getStringAttribute (trackTexts[k]);
+        item.isrc = element.getStringAttribute ("isrc");
+
+        item.folder = item.fileName = {};
+        if (element.hasAttribute ("source"))
+        {
+            const auto file = files.find ((int) numbers.get ("source", 1, std::numeric_limits<int>::max()));
+            if (file == files.end())
+                return false;
+
+            item.folder = file->second.getParentDirectory().getFullPathName();
+            item.fileName = file->second.getFileName();
+        }
+
+        return numbers.allValid();
+    }
+
+    bool readList (const juce::XmlElement& root, const char* tag, juce::Array<IndexItem*>& list)
+    {
+        const auto* element = root.getChildByName (tag);
+        if (element == nullptr)
+            return false;
+
+        for (const auto* child : element->getChildWithTagNameIterator ("ITEM"))
+        {
+            IndexItem item;
+            if (! readItem (*child, item))
+                return false;
+            list.add (disc.createItem (item));
+        }
+
+        return true;
+    }
+
+    bool readMarkers (const juce::XmlElement& markers)
+    {
+        for (const auto& slot : markerSlots)
+        {
+            const auto* element = markers.getChildByName (slot.tag);
+            if (element == nullptr)
+                return false;
+
+            XmlNumbers numbers (*element);
+            (disc.*slot.marker)->startTime =
+                CDDuration ((int) numbers.get ("startTime", -maximumFrames, maximumFrames));
+            (disc.*slot.marker)->duration = CDDuration ((int) numbers.get ("duration", 0, maximumFrames));
+            if (! numbers.allValid())
+                return false;
+        }
+
+        return true;
+    }
+
+    // Far beyond any disc, well inside an int.
+    static constexpr int maximumFrames = 100 * 60 * 60 * 75;
+
+    CDItem& disc;
+    juce::File baseFolder;
+    std::vector<ProjectSource>& sources;
+    std::map<int, juce::File> files;
+};
+} // namespace
+
+//==================================================================================================
+std::unique_ptr<juce::XmlElement> ProjectFile::toXml (const CDItem& disc, const ProjectState& state,
+                                                      const juce::File& baseFolder)
+{
+    return Writer (disc, baseFolder).write (state);
+}
+
+juce::MemoryBlock ProjectFile::toBytes (const CDItem& disc, const ProjectState& state, const juce::File& file)
+{
+    const auto text = toXml (disc, state, file.getParentDirectory())->toString();
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+bool ProjectFile::save (const juce::File& file, const CDItem& disc, const ProjectState& state)
+{
+    const auto problem = writeFileSafely (file, toBytes (disc, state, file));
+    if (problem.isEmpty())
+        return true;
+
+    UserInteraction::current().showError ("The project could not be saved as " + file.getFullPathName() + ".\n\n"
+                                          + problem + "\n\nA file that was there before is unchanged.");
+    return false;
+}
+
+bool ProjectFile::read (const juce::File& file, CDItem& scratch, ProjectState& state,
+                        std::vector<ProjectSource>& sources)
+{
+    auto& ui = UserInteraction::current();
+    const auto name = file.getFileName();
+
+    if (! file.existsAsFile())
+    {
+        ui.showError ("The project file " + file.getFullPathName() + " was not found.");
+        return false;
+    }
+
+    const auto root = juce::parseXML (file);
+    if (root == nullptr || ! root->hasTagName (rootTag))
+    {
+        const auto looksLikeOurs = file.loadFileAsString().contains ("<" + rootTag);
+        ui.showError (looksLikeOurs ? "The project file " + name + " is damaged and cannot be opened."
+                                    : name + " is not a Tavlo project file.");
+        return false;
+    }
+
+    XmlNumbers numbers (*root);
+    const auto version = numbers.get ("formatVersion", 1);
+    if (! numbers.allValid())
+    {
+        ui.showError ("The project file " + name + " is damaged and cannot be opened.");
+        return false;
+    }
+
+    if (version > formatVersion)
+    {
+        ui.showError ("The project file " + name + " was saved by a newer version of Tavlo (project format "
+                      + juce::String (version) + ") and cannot be opened with this one.");
+        return false;
+    }
+
+    scratch.reset();
+    sources.clear();
+    if (! Reader (scratch, file.getParentDirectory(), sources).read (*root, state))
+    {
+        ui.showError ("The project file " + name + " is damaged and cannot be opened.");
+        return false;
+    }
+
+    return true;
+}
+
+bool ProjectFile::open (const juce::File& file, CDItem& disc, ProjectState& state)
+{
+    CDItem scratch;
+    ProjectState readState;
+    std::vector<ProjectSource> sources;
+    if (! read (file, scratch, readState, sources) || ! ProjectSources::check (scratch, sources))
+        return false;
+
+    disc.copyContentsFrom (scratch);
+    state = readState;
+    return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "formats/ProjectFile.h"
+
+// The source files of a project being opened, checked against what the project file says of them.
+namespace ProjectSources
+{
+// A source that is missing, or whose length or format changed, is reported by name with what
+// changed, and the user may point to the file's new place or keep the project closed (false).
+// Once one file is found in another folder, the other missing files of its old folder are looked
+// for there first. The items of the scratch disc follow every file found elsewhere.
+bool check (CDItem& scratch, std::vector<ProjectSource>& sources);
+} // namespace ProjectSources

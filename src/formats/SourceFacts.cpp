@@ -1,0 +1,90 @@
+#include "formats/SourceFacts.h"
+
+#include "formats/XmlNumbers.h"
+
+namespace
+{
+juce::String formatText (int sampleRate, int channels, int bits)
+{
+    return juce::String (sampleRate) + " Hz, " + juce::String (channels)
+           + (channels == 1 ? " channel, " : " channels, ") + juce::String (bits) + " bit";
+}
+} // namespace
+
+SourceFacts SourceFacts::of (const juce::File& file, bool audioSource, juce::AudioFormatManager& formats)
+{
+    SourceFacts facts;
+    if (! file.existsAsFile())
+        return facts;
+
+    facts.known = true;
+    facts.bytes = file.getSize();
+    facts.audio = audioSource;
+
+    if (audioSource)
+        if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
+        {
+            facts.samples = reader->lengthInSamples;
+            facts.sampleRate = juce::roundToInt (reader->sampleRate);
+            facts.channels = (int) reader->numChannels;
+            facts.bitsPerSample = (int) reader->bitsPerSample;
+        }
+
+    return facts;
+}
+
+juce::String SourceFacts::describeChange (const SourceFacts& now) const
+{
+    if (! known)
+        return {};
+
+    if (! audio)
+        return bytes == now.bytes
+                   ? juce::String()
+                   : "it now holds " + juce::String (now.bytes) + " bytes instead of " + juce::String (bytes) + ".";
+
+    juce::StringArray changes;
+    if (sampleRate != now.sampleRate || channels != now.channels || bitsPerSample != now.bitsPerSample)
+        changes.add ("its format is now " + formatText (now.sampleRate, now.channels, now.bitsPerSample)
+                     + " instead of " + formatText (sampleRate, channels, bitsPerSample));
+    if (samples != now.samples)
+        changes.add ("it now holds " + juce::String (now.samples) + " samples instead of " + juce::String (samples));
+
+    return changes.isEmpty() ? juce::String() : changes.joinIntoString ("; ") + ".";
+}
+
+void SourceFacts::writeTo (juce::XmlElement& element) const
+{
+    if (! known)
+        return;
+
+    element.setAttribute ("bytes", juce::String (bytes));
+    if (audio)
+    {
+        element.setAttribute ("samples", juce::String (samples));
+        element.setAttribute ("sampleRate", sampleRate);
+        element.setAttribute ("channels", channels);
+        element.setAttribute ("bitsPerSample", bitsPerSample);
+    }
+}
+
+bool SourceFacts::readFrom (const juce::XmlElement& element)
+{
+    *this = {};
+    if (! element.hasAttribute ("bytes"))
+        return true;
+
+    known = true;
+    audio = element.hasAttribute ("samples");
+    XmlNumbers numbers (element);
+    bytes = numbers.get ("bytes", 0);
+    if (audio)
+    {
+        samples = numbers.get ("samples", 0);
+        sampleRate = (int) numbers.get ("sampleRate", 0, 1000000);
+        channels = (int) numbers.get ("channels", 0, 64);
+        bitsPerSample = (int) numbers.get ("bitsPerSample", 0, 64);
+    }
+
+    return numbers.allValid();
+}

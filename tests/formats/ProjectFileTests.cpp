@@ -1,0 +1,353 @@
+#include "formats/DDPCipher.h"
+#include "formats/ProjectFile.h"
+
+#include "support/DiscFixtures.h"
+#include "support/HandMadeSet.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace DiscFixtures;
+using TestHelpers::TempFolder;
+
+// Every field of an item, one text, for comparisons that name what differs.
+juce::String describe (const IndexItem& i)
+{
+    return juce::StringArray { juce::String (i.trackNumber),
+                               juce::String (i.indexNumber),
+                               juce::String (i.indexOffset),
+                               juce::String (i.duration.getTimeInFrames()),
+                               juce::String (i.extraSamples),
+                               juce::String (i.startTime.getTimeInFrames()),
+                               juce::String (i.fileOffset.getTimeInFrames()),
+                               i.isSilence() ? juce::String() : i.getFullPath(),
+                               i.title,
+                               i.performer,
+                               i.songwriter,
+                               i.composer,
+                               i.arranger,
+                               i.message,
+                               i.isrc }
+        .joinIntoString ("|");
+}
+
+// The whole disc, field by field.
+juce::StringArray describe (const CDItem& d)
+{
+    juce::StringArray fields { d.title,
+                               d.performer,
+                               d.songwriter,
+                               d.composer,
+                               d.arranger,
+                               d.message,
+                               d.identification,
+                               juce::String (d.genreCode),
+                               juce::String (d.languageCode),
+                               d.mcn };
+    fields.add ("pregap " + describe (*d.pregapItem));
+    for (const auto* item : d.items)
+        fields.add ("item " + describe (*item));
+    for (const auto* item : d.dataItems)
+        fields.add ("data " + describe (*item));
+    for (const auto* marker : { d.leadIn, d.audioLeadOut, d.dataLeadIn, d.dataLeadOut, d.discEnd })
+        fields.add ("marker " + describe (*marker));
+    return fields;
+}
+
+juce::File soxFlac (const juce::File& folder, const juce::String& name, const juce::String& seconds)
+{
+    const auto file = folder.getChildFile (name);
+    TestHelpers::runTool ({ "sox", "-r", "44100", "-c", "2", "-n", "-b", "16", file.getFullPathName(), "synth", seconds,
+                            "sine", "440", "sine", "660" });
+    return file;
+}
+
+class ProjectFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setIntakeDefaults (150, 10);
+        audio.createDirectory();
+    }
+
+    // Exports the disc and returns every file of the set with its bytes' MD5.
+    juce::StringArray exportedSet (CDItem& disc, const juce::String& name)
+    {
+        const auto set = folder / name;
+        set.createDirectory();
+        renumber (disc);
+        EXPECT_TRUE (disc.exportDDP (set.getFullPathName(), disc.hasCDText(), cipher.get()));
+
+        juce::StringArray files;
+        for (const auto& file : set.findChildFiles (juce::File::findFiles, false))
+            files.add (file.getFileName() + " " + md5sum (file));
+        files.sort (false);
+        return files;
+    }
+
+    TempFolder folder;
+    juce::File audio = folder / "project/audio";
+    juce::File projectFile = folder / "project/album.tavlo";
+    ScriptedUserInteraction ui;
+    std::unique_ptr<juce::BlowFish> cipher = DDPCipher::makeRunCipher();
+};
+
+struct DiscCase
+{
+    const char* name;
+    std::function<void (CDItem&, const juce::File& audio, const juce::BlowFish&)> build;
+};
+
+const DiscCase discCases[] = {
+    { "pauses, index points, ISRCs and the MCN",
+      [] (CDItem& disc, const juce::File& audio, const juce::BlowFish&)
+      {
+          addFiles (disc, { makeWav (audio, "a.wav", 58900, 1), makeWav (audio, "b.wav", 588 * 500 + 7, 2),
+                            soxFlac (audio, "c.flac", "3.3") });
+          auto* index2 = disc.createItem (*disc.items[2]);
+          disc.items[2]->duration = CDDuration (200);
+          disc.items[2]->extraSamples = 0;
+          index2->indexNumber = 2;
+          index2->duration -= CDDuration (200);
+          index2->fileOffset = CDDuration (200);
+          index2->indexOffset = 0;
+          disc.items.insert (3, index2);
+          disc.mcn = "1234567890128";
+          disc.pregapItem->isrc = "USS1Z9900001";
+          disc.items[1]->isrc = "USS1Z9900002";
+      } },
+    { "gapless files that end inside a frame",
+      [] (CDItem& disc, const juce::File& audio, const juce::BlowFish&)
+      {
+          setIntakeDefaults (0, 0);
+          addFiles (disc, { makeWav (audio, "a.wav", 58900, 1), makeWav (audio, "b.wav", 1000, 2),
+                            makeWav (audio, "c.wav", 58800, 3) });
+      } },
+    { "a hidden track in the pregap of track 1",
+      [] (CDItem& disc, const juce::File& audio, const juce::BlowFish&)
+      {
+          setIntakeDefaults (0, 0);
+          addFiles (disc, { makeWav (audio, "hidden.wav", 588 * 300, 4), makeWav (audio, "one.wav", 588 * 400, 5) });
+          disc.items[0]->indexNumber = 0;
+          disc.items[1]->trackNumber = 1;
+      } },
+    { "CD-Text in every field, genre and language",
+      [] (CDItem& disc, const juce::File& audio, const juce::BlowFish&)
+      {
+          addFiles (disc, { makeWav (audio, "a.wav", 588 * 300, 1), makeWav (audio, "b.wav", 588 * 300, 2) });
+          disc.title = "Album";
+          disc.performer = "The <Band> & \"Friends\"";
+          disc.songwriter = "Writer";
+          disc.composer = juce::CharPointer_UTF8 ("Compos\xc3\xa9");
+          disc.arranger = "Arranger";
+          disc.message = "Thanks";
+          disc.identification = "ID-42";
+          disc.genreCode = 7;
+          disc.languageCode = 8;
+          for (auto* item : disc.items)
+          {
+              const auto n = juce::String (item->trackNumber) + "." + juce::String (item->indexNumber);
+              item->title = "Title " + n;
+              item->performer = "Performer " + n;
+              item->songwriter = "Songwriter " + n;
+              item->composer = "Composer " + n;
+              item->arranger = "Arranger " + n;
+              item->message = "Message " + n;
+          }
+      } },
+    { "a data session read from a plant's DDP image",
+      [] (CDItem& disc, const juce::File& audio, const juce::BlowFish& cipher)
+      {
+          HandMadeSet plant (audio.getChildFile ("plant"), cipher);
+          EnhancedCD::describe (plant, EnhancedCD::makeIso (audio.getChildFile ("iso")));
+          plant.write();
+          ASSERT_TRUE (disc.importDDP (audio.getChildFile ("plant"), const_cast<juce::BlowFish*> (&cipher)));
+      } },
+};
+
+TEST_F (ProjectFileTest, EveryDiscReopensFieldByFieldAndExportsTheSameImage)
+{
+    for (const auto& discCase : discCases)
+    {
+        SCOPED_TRACE (discCase.name);
+        setIntakeDefaults (150, 10);
+        audio.deleteRecursively();
+        audio.createDirectory();
+
+        CDItem original;
+        discCase.build (original, audio, *cipher);
+        renumber (original);
+        const ProjectState state { 1, "4711", 2, "a@b.example", true, true };
+        ASSERT_TRUE (ProjectFile::save (projectFile, original, state));
+
+        CDItem reopened;
+        ProjectState reopenedState;
+        ASSERT_TRUE (ProjectFile::open (projectFile, reopened, reopenedState));
+        EXPECT_EQ (describe (reopened), describe (original));
+        EXPECT_EQ (reopenedState.masterType, 1);
+        EXPECT_EQ (reopenedState.jobNumber + "-" + juce::String (reopenedState.serverNumber) + " "
+                       + reopenedState.emailAddress,
+                   "4711-2 a@b.example");
+        EXPECT_TRUE (reopenedState.testCdBurned && reopenedState.locked);
+
+        EXPECT_EQ (exportedSet (reopened, "after"), exportedSet (original, "before"));
+        EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
+        (folder / "before").deleteRecursively();
+        (folder / "after").deleteRecursively();
+    }
+}
+
+TEST_F (ProjectFileTest, SourcesAreNamedRelativeToTheProjectAndFoundAgainAfterAMove)
+{
+    CDItem original;
+    addFiles (original, { makeWav (audio, "a.wav", 58900, 1) });
+    ASSERT_TRUE (ProjectFile::save (projectFile, original, {}));
+
+    const auto xml = juce::parseXML (projectFile);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("SOURCES")->getChildElement (0)->getStringAttribute ("path"), "audio/a.wav");
+
+    const auto moved = folder / "moved";
+    ASSERT_TRUE ((folder / "project").moveFileTo (moved));
+
+    CDItem reopened;
+    ProjectState state;
+    ASSERT_TRUE (ProjectFile::open (moved.getChildFile ("album.tavlo"), reopened, state));
+    EXPECT_EQ (reopened.items[0]->getFullPath(), moved.getChildFile ("audio/a.wav").getFullPathName());
+    EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
+}
+
+TEST_F (ProjectFileTest, AMissingOrChangedSourceIsReportedByNameAndCanBeLocated)
+{
+    CDItem original;
+    addFiles (original, { makeWav (audio, "a.wav", 58900, 1), makeWav (audio, "b.wav", 58900, 2),
+                          makeWav (audio, "c.wav", 58900, 3) });
+    ASSERT_TRUE (ProjectFile::save (projectFile, original, {}));
+
+    // b.wav is edited; a.wav and c.wav move to another folder together.
+    makeWav (audio, "b.wav", 44100, 2);
+    const auto elsewhere = folder / "elsewhere";
+    elsewhere.createDirectory();
+    for (const auto* name : { "a.wav", "c.wav" })
+        ASSERT_TRUE (audio.getChildFile (name).moveFileTo (elsewhere.getChildFile (name)));
+
+    const auto missingA = "Warning!: The file a.wav that the project uses was not found in " + audio.getFullPathName()
+                          + ".\n\nWould you like to show where the file is now? Otherwise the project stays closed.";
+    const auto changedB =
+        juce::String ("Warning!: The file b.wav has changed since the project was saved: it now holds "
+                      "44100 samples instead of 58900.\n\nWould you like to show where the file is "
+                      "now? Otherwise the project stays closed.");
+
+    CDItem current;
+    addFiles (current, { makeWav (folder.get(), "current.wav", 588 * 100, 9) });
+    const auto before = describe (current);
+    ProjectState state;
+
+    // Kept closed at the first question: nothing changes.
+    ui.answerOkCancel (false);
+    EXPECT_FALSE (ProjectFile::open (projectFile, current, state));
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ({ missingA }));
+    EXPECT_EQ (describe (current), before);
+
+    // a.wav located: c.wav is then found beside it; b.wav is still asked about, with its own
+    // change, and the project stays closed.
+    ui.clear();
+    ui.answerOkCancel (true);
+    ui.answerFiles ({ elsewhere.getChildFile ("a.wav") });
+    ui.answerOkCancel (false);
+    EXPECT_FALSE (ProjectFile::open (projectFile, current, state));
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray (missingA, "Where is a.wav?: *.wav", changedB));
+    EXPECT_EQ (describe (current), before);
+
+    // With the original of b.wav put beside the others, locating a.wav is all it takes.
+    makeWav (elsewhere, "b.wav", 58900, 2);
+    ui.clear();
+    ui.answerOkCancel (true);
+    ui.answerFiles ({ elsewhere.getChildFile ("a.wav") });
+    ASSERT_TRUE (ProjectFile::open (projectFile, current, state));
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray (missingA, "Where is a.wav?: *.wav"));
+    for (auto* item : current.items)
+    {
+        if (! item->isSilence())
+        {
+            EXPECT_EQ (item->folder, elsewhere.getFullPathName());
+        }
+    }
+    EXPECT_EQ (ui.unansweredCount(), 0);
+}
+
+TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProjectStays)
+{
+    CDItem saved;
+    addFiles (saved, { makeWav (audio, "a.wav", 58900, 1) });
+    ASSERT_TRUE (ProjectFile::save (projectFile, saved, {}));
+    const auto text = projectFile.loadFileAsString();
+
+    struct Refusal
+    {
+        const char* name;
+        juce::String content, message;
+    };
+    const Refusal refusals[] = {
+        { "truncated", text.substring (0, text.length() / 2),
+          "Error!: The project file broken.tavlo is damaged and cannot be opened." },
+        { "a value that is no number", text.replace ("duration=\"", "duration=\"x"),
+          "Error!: The project file broken.tavlo is damaged and cannot be opened." },
+        { "another program's XML", "<?xml version=\"1.0\"?>\n<playlist><track file=\"a.wav\"/></playlist>\n",
+          "Error!: broken.tavlo is not a Tavlo project file." },
+        { "JSON", "{ \"tracks\": [ 1, 2 ] }", "Error!: broken.tavlo is not a Tavlo project file." },
+        { "a newer format", text.replace ("formatVersion=\"1\"", "formatVersion=\"2\""),
+          "Error!: The project file broken.tavlo was saved by a newer version of Tavlo (project format 2) and cannot "
+          "be opened with this one." },
+    };
+
+    CDItem current;
+    addFiles (current, { makeWav (folder.get(), "current.wav", 588 * 100, 9) });
+    current.title = "Current";
+    const auto before = describe (current);
+    ProjectState state { 0, "77", 1, "c@d.example", false, false };
+
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE (refusal.name);
+        ui.clear();
+        const auto broken = folder / "broken.tavlo";
+        broken.replaceWithText (refusal.content);
+        EXPECT_FALSE (ProjectFile::open (broken, current, state));
+        EXPECT_EQ (ui.getSummaries(), juce::StringArray ({ refusal.message }));
+        EXPECT_EQ (describe (current), before);
+        EXPECT_EQ (state.jobNumber, "77");
+    }
+}
+
+TEST_F (ProjectFileTest, AFullDiskDuringASaveLeavesTheOldFileWhole)
+{
+    TestHelpers::SmallDisk disk (folder / "small", 64);
+    if (! disk.mounted)
+        GTEST_SKIP() << "this machine does not let the tests mount a small file system";
+
+    CDItem disc;
+    addFiles (disc, { makeWav (audio, "a.wav", 58900, 1) });
+    const auto target = disk.folder.getChildFile ("album.tavlo");
+    ASSERT_TRUE (ProjectFile::save (target, disc, {}));
+    const auto oldBytes = md5sum (target);
+
+    // Far more text than the disk holds.
+    for (auto* item : disc.items)
+        item->message = juce::String::repeatedString ("x", 160);
+    for (int i = 0; i < 500; ++i)
+        disc.items.add (disc.createItem (*disc.items.getLast()));
+
+    EXPECT_FALSE (ProjectFile::save (target, disc, {}));
+    ASSERT_EQ (ui.getSummaries().size(), 1);
+    EXPECT_TRUE (ui.getSummaries()[0].startsWith ("Error!: The project could not be saved as "
+                                                  + target.getFullPathName() + ".\n\n"));
+    EXPECT_TRUE (ui.getSummaries()[0].endsWith ("\n\nA file that was there before is unchanged."));
+    EXPECT_EQ (md5sum (target), oldBytes);
+    EXPECT_EQ (disk.folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (disk.folder.getNumberOfChildFiles (juce::File::findFiles, ".*"), 0);
+}
+} // namespace
