@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/SplashDialog.h"
 #include "app/StoredSettings.h"
+#include "editor/MainComponent.h"
 
 JucesApplication::JucesApplication() = default;
 JucesApplication::~JucesApplication() = default;
@@ -15,14 +16,14 @@ const juce::String JucesApplication::getApplicationVersion() { return Branding::
 
 bool JucesApplication::moreThanOneInstanceAllowed() { return false; }
 
-void JucesApplication::initialise (const juce::String&)
+void JucesApplication::initialise (const juce::String& commandLine)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (KalmeraLookAndFeel::getInstance());
     UserInteraction::setCurrent (&userInteraction);
 
     showSplash();
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), projectFileIn (commandLine));
     mainWindow->centreWithSize (921, 610);
     mainWindow->setVisible (true);
 }
@@ -45,4 +46,28 @@ void JucesApplication::shutdown()
     UserInteraction::setCurrent (nullptr);
 }
 
-void JucesApplication::anotherInstanceStarted (const juce::String&) {}
+void JucesApplication::systemRequestedQuit()
+{
+    auto* screen = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
+    if (screen == nullptr || screen->getDocument().saveChangesIfWanted())
+        quit();
+}
+
+void JucesApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    const auto file = projectFileIn (commandLine);
+    if (auto* screen = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
+        screen != nullptr && file.existsAsFile())
+        screen->getDocument().open (file);
+}
+
+juce::File JucesApplication::projectFileIn (const juce::String& commandLine)
+{
+    for (const auto& argument : juce::StringArray::fromTokens (commandLine, true))
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argument.unquoted());
+        if (file.hasFileExtension (ProjectFile::fileExtension))
+            return file;
+    }
+    return {};
+}

@@ -20,12 +20,16 @@ public:
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
+    // Closing asks first when the project has unsaved changes.
+    void systemRequestedQuit() override;
+    // A project file given to a second launch opens in this one.
     void anotherInstanceStarted (const juce::String& commandLine) override;
 
     MainWindow* getMainWindow() const { return mainWindow.get(); }
 
 private:
     void showSplash();
+    static juce::File projectFileIn (const juce::String& commandLine);
 
     JuceUserInteraction userInteraction;
     std::unique_ptr<MainWindow> mainWindow;

@@ -2,7 +2,7 @@
 
 #include "editor/MainComponent.h"
 
-MainWindow::MainWindow (const juce::String& name)
+MainWindow::MainWindow (const juce::String& name, const juce::File& projectToOpen)
     : juce::DocumentWindow (name, juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true)
 {
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
@@ -12,7 +12,7 @@ MainWindow::MainWindow (const juce::String& name)
     setResizeLimits (800, 600, 32768, 32768);
     setUsingNativeTitleBar (true);
 
-    auto* mainComponent = new MainComponent (this);
+    auto* mainComponent = new MainComponent (this, projectToOpen);
     auto& commands = mainComponent->getCommands();
 
     // The screen's commands come first wherever the keyboard focus is.

@@ -11,7 +11,8 @@ class MainComponent;
 class MainWindow : public juce::DocumentWindow
 {
 public:
-    explicit MainWindow (const juce::String& name);
+    // The screen starts with the project file given, if any.
+    explicit MainWindow (const juce::String& name, const juce::File& projectToOpen = {});
     ~MainWindow() override;
 
     void closeButtonPressed() override;

@@ -5,18 +5,19 @@
 #include "app/StoredSettings.h"
 #include "app/UserInteraction.h"
 #include "editor/MasterExports.h"
+#include "editor/ProjectDocument.h"
 #include "editor/ProjectSteps.h"
 #include "playback/PreviewController.h"
 
 MainCommands::MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& mainScreen,
                             juce::UndoManager& undo, PreviewController& previewController, ProjectSteps& projectSteps,
-                            MasterExports& masterExports)
+                            MasterExports& masterExports, ProjectDocument& projectDocument)
     : commandManager (commandsShown), screen (mainScreen), undoManager (undo), preview (previewController),
-      steps (projectSteps), exports (masterExports)
+      steps (projectSteps), exports (masterExports), document (projectDocument)
 {
 }
 
-juce::StringArray MainCommands::getMenuBarNames() { return { "Tools", "Edit", "Help" }; }
+juce::StringArray MainCommands::getMenuBarNames() { return { "File", "Tools", "Edit", "Help" }; }
 
 juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
 {
@@ -27,17 +28,26 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
     switch (index)
     {
         case 0:
+            menu.addCommandItem (commandManager, newProjectCommand);
+            menu.addCommandItem (commandManager, openProjectCommand);
+            menu.addSeparator();
+            menu.addCommandItem (commandManager, saveProjectCommand);
+            menu.addCommandItem (commandManager, saveProjectAsCommand);
+            menu.addSeparator();
+            menu.addCommandItem (commandManager, keepMasterCommand);
+            break;
+        case 1:
             menu.addCommandItem (commandManager, audioSettingsCommand);
             menu.addSeparator();
             menu.addCommandItem (commandManager, openDDPImageCommand);
             menu.addCommandItem (commandManager, exportCueWavCommand);
             menu.addCommandItem (commandManager, pqSheetCommand);
             break;
-        case 1:
+        case 2:
             menu.addCommandItem (commandManager, undoCommand);
             menu.addCommandItem (commandManager, redoCommand);
             break;
-        case 2:
+        case 3:
             menu.addCommandItem (commandManager, instructionsCommand);
             menu.addCommandItem (commandManager, aboutCommand);
             break;
@@ -54,7 +64,8 @@ juce::ApplicationCommandTarget* MainCommands::getNextCommandTarget() { return nu
 void MainCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     commands.addArray ({ audioSettingsCommand, instructionsCommand, aboutCommand, undoCommand, redoCommand,
-                         openDDPImageCommand, exportCueWavCommand, pqSheetCommand });
+                         openDDPImageCommand, exportCueWavCommand, pqSheetCommand, newProjectCommand,
+                         openProjectCommand, saveProjectCommand, saveProjectAsCommand, keepMasterCommand });
 }
 
 void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -99,6 +110,28 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
             info.addDefaultKeypress ('z', command | juce::ModifierKeys::shiftModifier);
             info.addDefaultKeypress ('y', command);
             break;
+        case newProjectCommand:
+            info.setInfo ("New", "Starts a new project.", "File", 0);
+            info.setActive (idle);
+            info.addDefaultKeypress ('n', command);
+            break;
+        case openProjectCommand:
+            info.setInfo ("Open...", "Opens a saved project.", "File", 0);
+            info.setActive (idle);
+            info.addDefaultKeypress ('o', command);
+            break;
+        case saveProjectCommand:
+            info.setInfo ("Save", "Saves the project.", "File", 0);
+            info.addDefaultKeypress ('s', command);
+            break;
+        case saveProjectAsCommand:
+            info.setInfo ("Save As...", "Saves the project under a new name.", "File", 0);
+            info.addDefaultKeypress ('s', command | juce::ModifierKeys::shiftModifier);
+            break;
+        case keepMasterCommand:
+            info.setInfo ("Keep Master...", "Copies the finished master into a folder of your choice.", "File", 0);
+            info.setActive (idle && document.hasMaster());
+            break;
         default:
             break;
     }
@@ -114,12 +147,8 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             showAudioSettings();
             return true;
         case instructionsCommand:
-        {
-            const juce::URL instructions (Branding::instructionsUrl);
-            if (isWellFormedWebAddress (instructions))
-                ui.openUrl (instructions);
+            showInstructions();
             return true;
-        }
         case aboutCommand:
         {
             AboutDialog about;
@@ -141,6 +170,21 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
         case redoCommand:
             undoManager.redo();
             return true;
+        case newProjectCommand:
+            document.newProject();
+            return true;
+        case openProjectCommand:
+            document.open();
+            return true;
+        case saveProjectCommand:
+            document.save();
+            return true;
+        case saveProjectAsCommand:
+            document.saveAs();
+            return true;
+        case keepMasterCommand:
+            document.keepMaster();
+            return true;
         default:
             return false;
     }
@@ -161,4 +205,14 @@ void MainCommands::showAudioSettings()
     const auto state = preview.getDeviceManager().createStateXml();
     settings.setValue ("audioDeviceState", state != nullptr ? state->toString() : juce::String());
     settings.saveIfNeeded();
+}
+
+// Without a browser the address is shown, so that the user can open it elsewhere.
+void MainCommands::showInstructions()
+{
+    const juce::URL instructions (Branding::instructionsUrl);
+    if (isWellFormedWebAddress (instructions) && ! UserInteraction::current().openUrl (instructions))
+        UserInteraction::current().showWarning ("The instructions could not be opened: no web browser was found.\n\n"
+                                                "They are at "
+                                                + instructions.toString (true));
 }

@@ -4,11 +4,13 @@
 
 class MasterExports;
 class PreviewController;
+class ProjectDocument;
 class ProjectSteps;
 
-// The menu bar of the main screen and the commands behind it: "Tools" (audio settings, opening a
-// DDP image, the CUE/WAV export and the PQ sheet), "Edit" (undo, redo) and "Help" (instructions,
-// about). Every command waits while the preview plays.
+// The menu bar of the main screen and the commands behind it: "File" (new, open, save, save as,
+// keep the master), "Tools" (audio settings, opening a DDP image, the CUE/WAV export and the PQ
+// sheet), "Edit" (undo, redo) and "Help" (instructions, about). Every command but saving waits
+// while the preview plays.
 class MainCommands : public juce::MenuBarModel, public juce::ApplicationCommandTarget
 {
 public:
@@ -21,14 +23,19 @@ public:
         redoCommand = 0x2004,
         openDDPImageCommand = 0x2005,
         exportCueWavCommand = 0x2006,
-        pqSheetCommand = 0x2007
+        pqSheetCommand = 0x2007,
+        newProjectCommand = 0x2008,
+        openProjectCommand = 0x2009,
+        saveProjectCommand = 0x200a,
+        saveProjectAsCommand = 0x200b,
+        keepMasterCommand = 0x200c
     };
 
     // The menus show the commands of the manager; without one (a screen without a window) they
     // stay empty. Dialogs open centred on the screen.
     MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& screen,
                   juce::UndoManager& undoManager, PreviewController& preview, ProjectSteps& steps,
-                  MasterExports& exports);
+                  MasterExports& exports, ProjectDocument& document);
 
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
@@ -41,6 +48,7 @@ public:
 
 private:
     void showAudioSettings();
+    void showInstructions();
 
     juce::ApplicationCommandManager* commandManager;
     juce::Component& screen;
@@ -48,6 +56,7 @@ private:
     PreviewController& preview;
     ProjectSteps& steps;
     MasterExports& exports;
+    ProjectDocument& document;
 
     JUCE_DECLARE_NON_COPYABLE (MainCommands)
 };

@@ -38,14 +38,12 @@ juce::ApplicationCommandManager* commandManagerOf (MainWindow* window)
 juce::File MainComponent::getTemporaryFolder() { return juce::File::getSpecialLocation (juce::File::tempDirectory); }
 
 //==================================================================================================
-MainComponent::MainComponent (MainWindow* window)
-    : mainWindow (window), commands (commandManagerOf (window), *this, undoManager, preview, steps, exports)
+MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpen)
+    : mainWindow (window),
+      commands (commandManagerOf (window), *this, undoManager, preview, steps, exports, document)
 {
     createScreenLabels();
     addControls();
-
-    askMasterType();
-    steps.showMasterType (masterType);
 
     tableModel = std::make_unique<CustomGridModel> (this, &disc);
     addAndMakeVisible (*tableModel);
@@ -69,6 +67,12 @@ MainComponent::MainComponent (MainWindow* window)
     cipher = DDPCipher::makeRunCipher();
     upload = std::make_unique<MasterUpload> (*cipher);
 
+    if (! document.startWith (projectToOpen))
+    {
+        askMasterType();
+        steps.showMasterType (masterType);
+    }
+
     setWantsKeyboardFocus (true);
     setSize (921, 610);
 }
@@ -81,8 +85,7 @@ MainComponent::~MainComponent()
     tableModel.reset();
     removeAllChildren();
 
-    if (exportFolder.isDirectory())
-        exportFolder.deleteRecursively();
+    discardExport();
     getTemporaryFolder().getChildFile (scratchAudioName()).deleteFile();
 
     bubble.reset();
@@ -195,7 +198,7 @@ void MainComponent::resized()
 void MainComponent::setHeader (bool)
 {
     if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
-        top->setName (appName);
+        top->setName (document.getWindowTitle (appName));
 }
 
 bool MainComponent::perform (juce::UndoableAction* action, const juce::String& name, bool newTransaction)
@@ -213,11 +216,16 @@ void MainComponent::refreshTable()
 
 void MainComponent::itemsChanged()
 {
+    document.changed();
     refreshTable();
     preview.rebuildPlaylistSoon();
 }
 
-void MainComponent::discTextsChanged() { updateCDTextDisplay (false); }
+void MainComponent::discTextsChanged()
+{
+    document.changed();
+    updateCDTextDisplay (false);
+}
 
 int MainComponent::selectedRow() const
 {
@@ -267,6 +275,17 @@ bool MainComponent::exportFTP (juce::File folder, int) { return upload->exportFT
 
 bool MainComponent::startRemoteActivity() { return upload->startRemoteActivity (client); }
 
+bool MainComponent::isInterestedInFileDrag (const juce::StringArray&) { return true; }
+
+void MainComponent::filesDropped (const juce::StringArray& files, int, int) { document.openDropped (files); }
+
+void MainComponent::discardExport()
+{
+    if (exportFolder.isDirectory())
+        exportFolder.deleteRecursively();
+    exportFolder = juce::File();
+}
+
 //==================================================================================================
 void MainComponent::clearProject() { disc.reset(); }
 
@@ -307,7 +326,9 @@ bool MainComponent::importDDP (juce::File folder)
 
 bool MainComponent::finishProject()
 {
-    if (projectLocked)
+    // A locked project sends the master made before; one reopened in a later run has none yet and
+    // is exported again, unchanged as it is locked.
+    if (projectLocked && exportFolder.isDirectory())
         return true;
 
     if (checkDisc() == 0)
@@ -354,7 +375,9 @@ bool MainComponent::finishProject()
     return true;
 }
 
-bool MainComponent::importTrack (int row)
+const char* const MainComponent::audioFilePatterns = "*.wav;*.aif;*.aiff;*.aifc;*.flac";
+
+bool MainComponent::importTrack (int row, juce::Array<juce::File> files)
 {
     const auto n = disc.getItemSize();
     auto p = n;
@@ -371,12 +394,15 @@ bool MainComponent::importTrack (int row)
                 }
     }
 
-    FileChooserRequest chooser;
-    chooser.title = "Open one or more files...";
-    chooser.patterns = "*.wav;*.aif;*.aiff;*.aifc;*.flac";
-    chooser.multipleFiles = true;
+    if (files.isEmpty())
+    {
+        FileChooserRequest chooser;
+        chooser.title = "Open one or more files...";
+        chooser.patterns = audioFilePatterns;
+        chooser.multipleFiles = true;
+        files = UserInteraction::current().chooseFilesToOpen (chooser);
+    }
 
-    auto files = UserInteraction::current().chooseFilesToOpen (chooser);
     if (files.isEmpty())
         return false;
 
@@ -550,14 +576,3 @@ void MainComponent::addPause (int row, CDDuration)
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress&) { return false; }
-
-bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    return files.size() == 1 && juce::File (files[0]).isDirectory() && steps.getStartButton().isEnabled();
-}
-
-void MainComponent::filesDropped (const juce::StringArray& files, int, int)
-{
-    if (isInterestedInFileDrag (files))
-        steps.openStudioMaster (juce::File (files[0]));
-}

@@ -5,6 +5,7 @@
 #include "editor/DiscFields.h"
 #include "editor/MainCommands.h"
 #include "editor/MasterExports.h"
+#include "editor/ProjectDocument.h"
 #include "editor/ProjectSteps.h"
 #include "editor/StudioMaster.h"
 #include "playback/PreviewController.h"
@@ -28,7 +29,9 @@ class MainComponent : public juce::Component,
                       public PreviewView
 {
 public:
-    explicit MainComponent (MainWindow* window);
+    // Starts with the work a crash left behind when the user wants it back, else with the project
+    // file given (if any), else asks for the master type of a new project.
+    explicit MainComponent (MainWindow* window, const juce::File& projectToOpen = {});
     ~MainComponent() override;
 
     //==============================================================================================
@@ -36,7 +39,8 @@ public:
     void newProject();
     void clearProject();
     bool finishProject();
-    bool importTrack (int row);
+    // Adds the files, or those chosen in a file chooser when none are given.
+    bool importTrack (int row, juce::Array<juce::File> files = {});
     bool importAudioDisc (juce::File folder);
     bool exportAudioDisc();
     bool importDDP (juce::File folder);
@@ -55,6 +59,8 @@ public:
     bool startRemoteActivity();
     // Sends a set of files as they are (a studio's image) into the job's folder on the plant's server.
     bool deliverFileSet (const DeliverySet& set) { return upload->deliverOrRunStage (set, ftpDirectory); }
+    // The master exported before belongs to the project being replaced: it goes.
+    void discardExport();
 
     // DiscView
     void itemsChanged() override;
@@ -69,10 +75,6 @@ public:
     // Disc fields.
     void updateCDTextDisplay (bool clear) { discFields.show (clear); }
 
-    // A DDP image folder dropped on the window opens as the master.
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int x, int y) override;
-
     //==============================================================================================
     // Preview.
     bool preparePlaylist() { return preview.preparePlaylist(); }
@@ -82,6 +84,10 @@ public:
     bool updatePositionNeeded() { return preview.updatePositionNeeded(); }
     int updateRowAndTime() { return preview.updateRowAndTime(); }
     void setTotalLength (CDDuration duration) { preview.setTotalLength (duration); }
+
+    // Project files, DDP image folders and audio files (or folders of them) dropped on the screen.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int, int) override;
 
     //==============================================================================================
     void paint (juce::Graphics&) override;
@@ -97,6 +103,7 @@ public:
     StudioMaster& getStudioMaster() { return studio; }
     MasterExports& getExports() { return exports; }
     MainCommands& getCommands() { return commands; }
+    ProjectDocument& getDocument() { return document; }
     MultipleAudioTransportSource& getTransport() { return preview.getTransport(); }
     juce::AudioDeviceManager& getDeviceManager() { return preview.getDeviceManager(); }
     juce::BlowFish& getCipher() { return *cipher; }
@@ -127,6 +134,7 @@ public:
     juce::String ftpHost, ftpPort, ftpUser, ftpPassword, ftpDirectory, remoteActivityUrl;
 
     static juce::File getTemporaryFolder();
+    static const char* const audioFilePatterns;
 
 private:
     void askMasterType();
@@ -155,6 +163,7 @@ private:
     juce::UndoManager undoManager { 30000, 30 };
     StudioMaster studio { *this };
     MasterExports exports { *this };
+    ProjectDocument document { *this };
     MainCommands commands;
     juce::File exportFolder;
     std::unique_ptr<juce::BlowFish> cipher;

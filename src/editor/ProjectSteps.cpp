@@ -73,7 +73,7 @@ void ProjectSteps::buttonClicked (juce::Button* button)
 }
 
 //==================================================================================================
-void ProjectSteps::stepOne()
+void ProjectSteps::stepOne (const juce::Array<juce::File>& dropped)
 {
     if (screen.masterType == MainComponent::ddpImageMaster)
     {
@@ -85,18 +85,27 @@ void ProjectSteps::stepOne()
     bool added = false;
     const bool audioCdMaster = screen.masterType == 1;
 
+    // Copying a CD replaces the disc: changed work is saved first when the user wants it.
+    if (audioCdMaster && ! screen.getDocument().saveChangesIfWanted())
+        return;
+
+    // Asking for missing client details never touches the table: files are added to it, and the
+    // copy of a CD starts its own new project.
     if (audioCdMaster || ! screen.getClientDetails().isComplete())
     {
         if (! ClientInformation::ask (screen.getClientDetails()))
             return;
 
         screen.getFTPproperties();
-        screen.newProject();
+        screen.getDocument().changed();
     }
 
     if (audioCdMaster)
     {
         added = screen.importAudioDisc (MainComponent::getTemporaryFolder());
+        screen.getDocument().startedAnew();
+        if (added)
+            screen.getDocument().changed();
     }
     else
     {
@@ -108,7 +117,7 @@ void ProjectSteps::stepOne()
             return;
 
         settings.setValue ("defaultpause", *seconds * 75);
-        added = screen.importTrack (screen.selectedRow());
+        added = screen.importTrack (screen.selectedRow(), dropped);
     }
 
     if (added)
@@ -125,6 +134,11 @@ void ProjectSteps::stepOne()
 void ProjectSteps::openStudioMaster (const juce::File& folder)
 {
     screen.getPreview().stopForStep();
+
+    // The image replaces the disc: changed work is saved first when the user wants it.
+    if (! screen.getDocument().saveChangesIfWanted())
+        return;
+
     screen.masterType = MainComponent::ddpImageMaster;
     showMasterType (screen.masterType);
 
@@ -137,6 +151,11 @@ void ProjectSteps::openStudioMaster (const juce::File& folder)
 
     auto& studio = screen.getStudioMaster();
     const auto opened = folder == juce::File() ? studio.choose() : studio.open (folder);
+    if (opened)
+    {
+        screen.getDocument().startedAnew();
+        screen.getDocument().changed();
+    }
     burnButton.setEnabled (opened);
     uploadButton.setEnabled (opened);
 
@@ -159,6 +178,7 @@ void ProjectSteps::stepTwo()
     burnButton.setEnabled (false);
     recommendLink.setEnabled (false);
     afterStep();
+    screen.getDocument().changed();
 }
 
 void ProjectSteps::stepThree()
@@ -186,6 +206,7 @@ void ProjectSteps::stepThree()
     setEditingLocked (true);
     startButton.setEnabled (false);
     afterStep();
+    screen.getDocument().changed();
 }
 
 // A studio's image goes out only when its checksums allow; a master of this program is checked
@@ -206,6 +227,19 @@ bool ProjectSteps::uploadMaster()
 }
 
 //==================================================================================================
+void ProjectSteps::showProjectState()
+{
+    const bool hasAudio = ! screen.getDisc().items.isEmpty();
+    startButton.setEnabled (! screen.projectLocked);
+    burnButton.setEnabled (hasAudio && ! screen.testCdBurned);
+    uploadButton.setEnabled (hasAudio);
+    recommendLink.setEnabled (! screen.testCdBurned);
+    setEditingLocked (screen.projectLocked);
+    multiDiscToggle.setEnabled (hasAudio && ! screen.projectLocked);
+    auto& mcn = screen.getMcnEditor();
+    mcn.setVisible (mcn.getText().trim().isNotEmpty());
+}
+
 void ProjectSteps::setEditingLocked (bool locked)
 {
     screen.projectLocked = locked;

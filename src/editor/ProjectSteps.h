@@ -23,7 +23,8 @@ public:
     // image, else "Load Files".
     void showMasterType (int masterType);
 
-    void stepOne();
+    // Step 1; files dropped on the screen stand in for those a file chooser would give.
+    void stepOne (const juce::Array<juce::File>& dropped = {});
 
     // Step 1 for a DDP image from a mastering studio: the folder given (dropped on the window), or
     // the one the user chooses when none is given. The master type becomes a DDP image.
@@ -31,6 +32,9 @@ public:
 
     void stepTwo();
     void stepThree();
+
+    // The buttons and the lock as the screen's project state says, for a project just opened.
+    void showProjectState();
 
     // Locked after a test CD or an upload: the disc fields read-only, the multi-disc toggle off.
     void setEditingLocked (bool locked);

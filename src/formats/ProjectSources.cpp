@@ -59,8 +59,9 @@ private:
                                   "Locate...", "Cancel"))
                 return false;
 
-            const auto chosen = ui.chooseFilesToOpen (
-                { "Where is " + source.file.getFileName() + "?", "*" + source.file.getFileExtension(), false });
+            const auto chosen = ui.chooseFilesToOpen ({ "Where is " + source.file.getFileName() + "?",
+                                                        "*" + source.file.getFileExtension(), false,
+                                                        source.file.getParentDirectory() });
             if (! chosen.isEmpty())
                 candidate = chosen.getFirst();
         }

@@ -175,7 +175,7 @@ public:
 
 TEST_F (Commands, TheMenusHoldTheirCommands)
 {
-    EXPECT_EQ (screen->getCommands().getMenuBarNames(), juce::StringArray ({ "Tools", "Edit", "Help" }));
+    EXPECT_EQ (screen->getCommands().getMenuBarNames(), juce::StringArray ({ "File", "Tools", "Edit", "Help" }));
 
     const auto ids = [this] (int menu)
     {
@@ -185,14 +185,16 @@ TEST_F (Commands, TheMenusHoldTheirCommands)
             result.add (item.getItem().itemID);
         return result;
     };
-    EXPECT_EQ (ids (0), juce::Array<int> ({ 0x2000, 0, 0x2005, 0x2006, 0x2007 })); // 0: the separator
-    EXPECT_EQ (ids (1), juce::Array<int> ({ 0x2003, 0x2004 }));
-    EXPECT_EQ (ids (2), juce::Array<int> ({ 0x2001, 0x2002 }));
-    EXPECT_TRUE (ids (3).isEmpty());
+    EXPECT_EQ (ids (0), juce::Array<int> ({ 0x2008, 0x2009, 0, 0x200a, 0x200b, 0, 0x200c })); // 0: a separator
+    EXPECT_EQ (ids (1), juce::Array<int> ({ 0x2000, 0, 0x2005, 0x2006, 0x2007 }));
+    EXPECT_EQ (ids (2), juce::Array<int> ({ 0x2003, 0x2004 }));
+    EXPECT_EQ (ids (3), juce::Array<int> ({ 0x2001, 0x2002 }));
+    EXPECT_TRUE (ids (4).isEmpty());
 
     juce::Array<juce::CommandID> all;
     screen->getCommands().getAllCommands (all);
-    EXPECT_EQ (all, juce::Array<juce::CommandID> ({ 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007 }));
+    EXPECT_EQ (all, juce::Array<juce::CommandID> ({ 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007,
+                                                    0x2008, 0x2009, 0x200a, 0x200b, 0x200c }));
 
     struct Expected
     {
@@ -289,7 +291,15 @@ TEST_F (Commands, TheAboutBoxAndTheInstructions)
 
     screen->getCommands().perform (juce::ApplicationCommandTarget::InvocationInfo (0x2001));
     ASSERT_EQ (ui.getCalls ("url").size(), 1u);
-    EXPECT_TRUE (ui.getCalls ("url")[0].text.endsWith (".pdf"));
+    const auto address = ui.getCalls ("url")[0].text;
+    EXPECT_TRUE (address.endsWith (".pdf"));
+    EXPECT_TRUE (ui.getCalls ("message").empty());
+
+    // Without a browser the user is told, and given the address.
+    ui.setBrowserAvailable (false);
+    screen->getCommands().perform (juce::ApplicationCommandTarget::InvocationInfo (0x2001));
+    EXPECT_EQ (ui.getSummaries().joinIntoString ("\n").fromLastOccurrenceOf ("Warning!: ", true, false),
+               "Warning!: The instructions could not be opened: no web browser was found.\n\nThey are at " + address);
 
     EXPECT_FALSE (screen->getCommands().perform (juce::ApplicationCommandTarget::InvocationInfo (0x3000)));
 }

@@ -276,7 +276,7 @@ void ScriptedUserInteraction::runDialog (const DialogRequest& request)
 bool ScriptedUserInteraction::openUrl (const juce::URL& url)
 {
     record ({ "url", MessageIcon::none, {}, url.toString (true), {}, {} });
-    return true;
+    return browserAvailable;
 }
 
 void ScriptedUserInteraction::whileDialogIsOpen (std::function<void (juce::Component&)> action)

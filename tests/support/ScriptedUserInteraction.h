@@ -2,6 +2,7 @@
 
 #include "app/UserInteraction.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -32,6 +33,8 @@ public:
     void answerAlert (int result);
     // Answers the next file chooser of any kind (open, save or folder); none for a cancelled one.
     void answerFiles (juce::Array<juce::File> files);
+    // Whether addresses open, as when a browser is there (the default) or none is.
+    void setBrowserAvailable (bool available) { browserAvailable = available; }
 
     // Dismisses the next job's window (the next one with that title, when given) as soon as the
     // predicate holds for a status message or progress value that the job sets.
@@ -74,6 +77,7 @@ private:
     juce::String dismissJobTitle;
     juce::StringArray jobStatuses;
     std::function<void (juce::Component&)> dialogAction;
+    std::atomic<bool> browserAvailable { true };
 
     ScopedUserInteraction installed { *this };
 };

@@ -1,0 +1,258 @@
+#include "editor/ProjectDocument.h"
+
+#include "editor/MainComponent.h"
+#include "formats/DDPReader.h"
+#include "formats/MasterCopy.h"
+
+namespace
+{
+// Edits come in bursts (a typed cell, a dragged row): the recovery file is written once after them.
+constexpr int recoveryDelayMs = 500;
+
+juce::String displayName (const juce::File& file) { return file.getFileNameWithoutExtension(); }
+} // namespace
+
+ProjectDocument::ProjectDocument (MainComponent& mainScreen) : screen (mainScreen) {}
+
+ProjectDocument::~ProjectDocument()
+{
+    stopTimer();
+    recovery.remove();
+}
+
+bool ProjectDocument::startWith (const juce::File& projectFile)
+{
+    if (offerRecovery())
+        return true;
+
+    return projectFile != juce::File() && load (projectFile, projectFile);
+}
+
+bool ProjectDocument::offerRecovery()
+{
+    const auto saved = recovery.getFile();
+    if (! saved.existsAsFile())
+        return false;
+
+    const auto time = saved.getLastModificationTime();
+    const auto today = juce::Time::getCurrentTime().formatted ("%Y%m%d") == time.formatted ("%Y%m%d");
+    const auto when = time.formatted ("%H:%M") + (today ? juce::String() : time.formatted (" on %d %b %Y"));
+    const auto projectFile = RecoveryFile::projectFileOf (saved);
+
+    if (UserInteraction::current().askOkCancel (
+            MessageIcon::question, "Restore Project",
+            "The program was not closed properly.\n\nWould you like to restore the project you were working on at "
+                + when + "?",
+            juce::translate ("Yes"), juce::translate ("No"))
+        && load (saved, projectFile))
+    {
+        setFile (projectFile, true);
+        changed();
+        return true;
+    }
+
+    recovery.remove();
+    return false;
+}
+
+void ProjectDocument::changed()
+{
+    setFile (file, true);
+    if (! isTimerRunning())
+        startTimer (recoveryDelayMs);
+}
+
+void ProjectDocument::timerCallback()
+{
+    stopTimer();
+    auto snapshot = std::make_unique<CDItem>();
+    snapshot->copyContentsFrom (screen.getDisc());
+    recovery.write (std::move (snapshot), currentState(), file);
+}
+
+juce::String ProjectDocument::getWindowTitle (const juce::String& appName) const
+{
+    if (file == juce::File() && ! changedSinceSave)
+        return appName;
+
+    return appName + " - " + (file == juce::File() ? juce::String ("Untitled") : displayName (file))
+           + (changedSinceSave ? " *" : "");
+}
+
+void ProjectDocument::setFile (const juce::File& newFile, bool changedSinceSaved)
+{
+    file = newFile;
+    changedSinceSave = changedSinceSaved;
+    screen.setHeader (false);
+}
+
+//==================================================================================================
+ProjectState ProjectDocument::currentState() const
+{
+    const auto& client = screen.getClientDetails();
+    return { screen.masterType,   client.jobNumber,    client.serverNumber,
+             client.emailAddress, screen.testCdBurned, screen.projectLocked };
+}
+
+void ProjectDocument::applyState (const ProjectState& state)
+{
+    screen.masterType = state.masterType;
+    screen.getSteps().showMasterType (state.masterType);
+    screen.getClientDetails() = { state.jobNumber, state.serverNumber, state.emailAddress };
+    if (screen.getClientDetails().isComplete())
+        screen.getFTPproperties();
+    screen.testCdBurned = state.testCdBurned;
+    screen.projectLocked = state.locked;
+    screen.getSteps().showProjectState();
+}
+
+bool ProjectDocument::load (const juce::File& from, const juce::File& projectFile)
+{
+    CDItem opened;
+    ProjectState state;
+    if (! ProjectFile::open (from, opened, state))
+        return false;
+
+    screen.getPreview().stopForStep();
+    screen.discardExport();
+    screen.newProject();
+    screen.getDisc().copyContentsFrom (opened);
+    screen.refreshTable();
+    screen.updateCDTextDisplay (false);
+    screen.preparePlaylist();
+    applyState (state);
+    setFile (projectFile, false);
+    recovery.remove();
+    return true;
+}
+
+//==================================================================================================
+bool ProjectDocument::saveChangesIfWanted()
+{
+    if (! changedSinceSave)
+        return true;
+
+    AlertRequest question;
+    question.icon = MessageIcon::question;
+    question.title = "Save Changes";
+    question.message = "Do you want to save the changes to the project \""
+                       + (file == juce::File() ? juce::String ("Untitled") : displayName (file))
+                       + "\"?\n\nYour changes will be lost if you don't save them.";
+    question.buttons = { { "Save", 1, AlertButton::Key::returnKey },
+                         { "Don't Save", 2, AlertButton::Key::none },
+                         { "Cancel", 0, AlertButton::Key::escapeKey } };
+
+    switch (UserInteraction::current().runAlert (question).result)
+    {
+        case 1:
+            return save();
+        case 2:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ProjectDocument::newProject()
+{
+    if (! saveChangesIfWanted())
+        return;
+
+    screen.getPreview().stopForStep();
+    screen.discardExport();
+    screen.newProject();
+    applyState ({ screen.masterType, {}, 0, {}, false, false });
+    startedAnew();
+}
+
+bool ProjectDocument::hasMaster() const { return screen.getExportFolder().isDirectory(); }
+
+void ProjectDocument::keepMaster()
+{
+    if (hasMaster())
+        MasterCopy::keep (screen.getExportFolder(), screen.getCipher());
+}
+
+void ProjectDocument::openDropped (const juce::StringArray& paths)
+{
+    juce::Array<juce::File> audio;
+    for (const auto& path : paths)
+    {
+        const juce::File dropped (path);
+        if (dropped.hasFileExtension (ProjectFile::fileExtension))
+        {
+            open (dropped);
+            return;
+        }
+
+        if (dropped.isDirectory() && DDPReader::findInFolder (dropped, "ddpms").existsAsFile())
+        {
+            if (screen.getSteps().getStartButton().isEnabled())
+                screen.getSteps().openStudioMaster (dropped);
+            return;
+        }
+
+        if (dropped.isDirectory())
+            audio.addArray (dropped.findChildFiles (juce::File::findFiles, true, MainComponent::audioFilePatterns));
+        else if (dropped.hasFileExtension (juce::String (MainComponent::audioFilePatterns).removeCharacters ("*")))
+            audio.add (dropped);
+    }
+
+    if (audio.isEmpty())
+        return;
+
+    if (screen.masterType != 0)
+        UserInteraction::current().showError ("Audio files can only be added to a master of individual files.");
+    else
+        screen.getSteps().stepOne (audio);
+}
+
+void ProjectDocument::startedAnew()
+{
+    stopTimer();
+    recovery.remove();
+    setFile ({}, false);
+}
+
+void ProjectDocument::open()
+{
+    if (! saveChangesIfWanted())
+        return;
+
+    const auto chosen = UserInteraction::current().chooseFilesToOpen (
+        { "Open a project...", "*" + ProjectFile::fileExtension, false, file.getParentDirectory() });
+    if (! chosen.isEmpty())
+        load (chosen.getFirst(), chosen.getFirst());
+}
+
+bool ProjectDocument::open (const juce::File& projectFile)
+{
+    return saveChangesIfWanted() && load (projectFile, projectFile);
+}
+
+bool ProjectDocument::save() { return file == juce::File() ? saveAs() : saveTo (file); }
+
+bool ProjectDocument::saveAs()
+{
+    const auto proposed = file != juce::File() ? file
+                                               : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                                     .getChildFile ("Untitled" + ProjectFile::fileExtension);
+    auto target = UserInteraction::current().chooseFileToSave (
+        { "Save the project as...", "*" + ProjectFile::fileExtension, false, proposed });
+    if (target == juce::File())
+        return false;
+
+    return saveTo (target.withFileExtension (ProjectFile::fileExtension));
+}
+
+bool ProjectDocument::saveTo (const juce::File& target)
+{
+    if (! ProjectFile::save (target, screen.getDisc(), currentState()))
+        return false;
+
+    // Saved work needs no recovery.
+    stopTimer();
+    recovery.remove();
+    setFile (target, false);
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "formats/RecoveryFile.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MainComponent;
+
+// The work on the main screen as a document: the project file it was opened from or saved to,
+// whether it changed since, the File commands (new, open, save, save as) with the question before
+// changed work would be replaced or closed, and the recovery file that every change is written to
+// shortly after it was made.
+class ProjectDocument : private juce::Timer
+{
+public:
+    explicit ProjectDocument (MainComponent& screen);
+    ~ProjectDocument() override; // a clean close: the recovery file goes
+
+    // At start-up, before the master type is asked: offers the work that a crash left behind, else
+    // opens the project file given to the program (if any). True when a project was loaded; its
+    // master type then holds.
+    bool startWith (const juce::File& projectFile);
+
+    // An edit of the disc or of the project's state.
+    void changed();
+    bool hasChanged() const { return changedSinceSave; }
+    const juce::File& getFile() const { return file; }
+
+    // The application's name, then the project's name with a mark while it has unsaved changes.
+    juce::String getWindowTitle (const juce::String& appName) const;
+
+    void newProject();
+    void open(); // asks for the file
+    bool open (const juce::File& projectFile);
+    bool save();
+    bool saveAs();
+
+    // Copies the last master exported into a folder of the user's (MasterCopy).
+    bool hasMaster() const;
+    void keepMaster();
+
+    // What was dropped on the screen: a project file opens, a DDP image folder opens as the master; audio files, and
+    // those inside dropped folders, are added as "Load Files" adds them.
+    void openDropped (const juce::StringArray& paths);
+
+    // The screen replaced the disc by a new one (a copied CD): the work belongs to no file yet.
+    void startedAnew();
+
+    // Before changed work is replaced or closed: "Save", "Don't Save" or "Cancel". True to go on.
+    bool saveChangesIfWanted();
+
+private:
+    ProjectState currentState() const;
+    bool load (const juce::File& from, const juce::File& projectFile);
+    void applyState (const ProjectState& state);
+    bool offerRecovery();
+    void setFile (const juce::File& newFile, bool changedSinceSaved);
+    bool saveTo (const juce::File& target);
+    void timerCallback() override;
+
+    MainComponent& screen;
+    juce::File file;
+    bool changedSinceSave = false;
+    RecoveryFile recovery { RecoveryFile::defaultLocation() };
+
+    JUCE_DECLARE_NON_COPYABLE (ProjectDocument)
+};
