@@ -254,10 +254,17 @@ void MainComponent::showBubbleMessage (juce::Component* target, const juce::Stri
         addChildComponent (*bubble);
     }
 
+    // Centred above or below a target near the right edge, the bubble would reach past the
+    // window: it opens to the target's left, and is kept inside the screen whatever its size.
+    bubble->setAllowedPlacement (juce::BubbleComponent::left);
+
     juce::AttributedString message;
     message.append (text);
     message.setJustification (juce::Justification::centred);
     bubble->showAt (target, message, 0, true, false);
+
+    const auto inside = bubble->isOnDesktop() ? getScreenBounds() : getLocalBounds();
+    bubble->setBounds (bubble->getBounds().constrainedWithin (inside));
 }
 
 bool MainComponent::getFTPproperties()

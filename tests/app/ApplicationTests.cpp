@@ -4,7 +4,10 @@
 #include "app/SplashDialog.h"
 #include "app/StoredSettings.h"
 #include "editor/MainComponent.h"
+#include "formats/ProjectFile.h"
 
+#include "support/DiscFixtures.h"
+#include "support/ScriptedUserInteraction.h"
 #include "support/TestHelpers.h"
 #include "support/XWindows.h"
 
@@ -142,7 +145,10 @@ TEST (Application, StartsWithTheSplashThenTheMainWindowAndShutsDownInOrder)
 class RunningApplication
 {
 public:
-    explicit RunningApplication (const juce::File& home) : homeFolder (home) {}
+    explicit RunningApplication (const juce::File& home) : homeFolder (home)
+    {
+        homeFolder.getChildFile ("tmp").createDirectory();
+    }
 
     ~RunningApplication()
     {
@@ -150,16 +156,60 @@ public:
             process.kill();
     }
 
-    bool start() { return launch (process); }
+    bool start (const juce::StringArray& arguments = {}) { return launch (process, arguments); }
 
-    bool launch (juce::ChildProcess& child) const
+    bool launch (juce::ChildProcess& child, const juce::StringArray& arguments = {}) const
     {
-        return child.start (juce::StringArray { "env", "HOME=" + homeFolder.getFullPathName(), TAVLO_APP_PATH }, 0);
+        juce::StringArray command { "env", "HOME=" + homeFolder.getFullPathName(),
+                                    "TMPDIR=" + homeFolder.getChildFile ("tmp").getFullPathName(), TAVLO_APP_PATH };
+        command.addArray (arguments);
+        return child.start (command, 0);
     }
 
     juce::ChildProcess process;
     juce::File homeFolder;
 };
+
+const juce::String applicationTitle ("Orvane Inc. (Demo) Tavlo");
+
+// Waits for the splash and clicks its button until the window that follows it appears.
+bool passSplash (const juce::String& nextWindow)
+{
+    unsigned long splash = 0;
+    if (! TestHelpers::pumpUntil ([&] { return (splash = XWindows::findWindow (applicationTitle, 487, 314)) != 0; },
+                                  20000))
+        return false;
+
+    // What the display sends may wait in the program's Xlib queue until more arrives: poke it until
+    // the program has acted.
+    return TestHelpers::pumpUntil (
+        [&]
+        {
+            if (XWindows::findWindow (applicationTitle, 487, 314) != 0)
+                XWindows::click (splash, (487 - 150) / 2 + 75, 268 + 12);
+            XWindows::poke (splash);
+            TestHelpers::pumpMessages (300);
+            return XWindows::findWindow (nextWindow) != 0;
+        },
+        20000);
+}
+
+// Presses the keys in the window until it is gone (keys typed before a window takes them are lost).
+bool answerWithKeys (const juce::String& title, const juce::StringArray& keys)
+{
+    return TestHelpers::pumpUntil (
+        [&]
+        {
+            if (const auto window = XWindows::findWindow (title); window != 0)
+            {
+                XWindows::pressKeys (window, keys);
+                XWindows::poke (window);
+            }
+            TestHelpers::pumpMessages (300);
+            return XWindows::findWindow (title) == 0;
+        },
+        20000);
+}
 
 TEST (Application, RunsAsOneInstanceAndQuitsWhenTheWindowCloses)
 {
@@ -170,42 +220,16 @@ TEST (Application, RunsAsOneInstanceAndQuitsWhenTheWindowCloses)
     RunningApplication app (home.get());
     ASSERT_TRUE (app.start());
 
-    const juce::String title ("Orvane Inc. (Demo) Tavlo");
+    const auto& title = applicationTitle;
 
     // The splash comes first, alone.
-    unsigned long splash = 0;
-    ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return (splash = XWindows::findWindow (title, 487, 314)) != 0; }, 20000))
+    ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return XWindows::findWindow (title, 487, 314) != 0; }, 20000))
         << XWindows::describeWindows();
     EXPECT_EQ (XWindows::findWindow (title, 921, 610), 0u);
-
-    // What the display sends may wait in the program's Xlib queue until more arrives: poke it until
-    // the program has acted.
-    EXPECT_TRUE (TestHelpers::pumpUntil (
-        [&]
-        {
-            if (XWindows::findWindow (title, 487, 314) != 0)
-                XWindows::click (splash, (487 - 150) / 2 + 75, 268 + 12);
-            XWindows::poke (splash);
-            TestHelpers::pumpMessages (300);
-            return XWindows::findWindow ("Master Type") != 0;
-        },
-        20000));
+    EXPECT_TRUE (passSplash ("Master Type")) << XWindows::describeWindows();
 
     // Then the master type, answered from the keyboard.
-    unsigned long masterType = 0;
-    ASSERT_TRUE (
-        TestHelpers::pumpUntil ([&] { return (masterType = XWindows::findWindow ("Master Type")) != 0; }, 20000))
-        << XWindows::describeWindows();
-    // Keys typed before the window takes them are lost: type until the question is answered.
-    EXPECT_TRUE (TestHelpers::pumpUntil (
-        [&]
-        {
-            XWindows::pressKeys (masterType, { "Tab", "Return" });
-            XWindows::poke (masterType);
-            TestHelpers::pumpMessages (300);
-            return XWindows::findWindow ("Master Type") == 0;
-        },
-        20000));
+    EXPECT_TRUE (answerWithKeys ("Master Type", { "Tab", "Return" })) << XWindows::describeWindows();
 
     unsigned long mainWindow = 0;
     ASSERT_TRUE (
@@ -232,5 +256,76 @@ TEST (Application, RunsAsOneInstanceAndQuitsWhenTheWindowCloses)
     auto xml = juce::parseXML (settings);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 7);
+}
+
+TEST (Application, TheWorkOfARunThatWasKilledIsRestoredAtTheNextStart)
+{
+    if (! XWindows::displayAvailable())
+        GTEST_SKIP() << "needs an X display";
+
+    TestHelpers::TempFolder home;
+    const auto project = home / "album.tavlo";
+    {
+        ScriptedUserInteraction ui;
+        CDItem disc;
+        DiscFixtures::addFiles (disc, { DiscFixtures::makeWav (home.get(), "a.wav", 588 * 300, 1) });
+        disc.title = "Before";
+        ASSERT_TRUE (ProjectFile::save (project, disc, { 0, "AB12345", 2, "someone@example.com", false, false }));
+    }
+
+    // The project given to the program opens without the master type question.
+    RunningApplication app (home.get());
+    ASSERT_TRUE (app.start ({ project.getFullPathName() }));
+    ASSERT_TRUE (passSplash (applicationTitle + " - album")) << XWindows::describeWindows();
+
+    // The album title typed over; Return leaves the field and makes it an edit.
+    const auto recovery = (home / "Orvane_Inc._(Demo)_Tavlo").getChildFile ("Recovered project.tavlo");
+    ASSERT_TRUE (TestHelpers::pumpUntil (
+        [&]
+        {
+            if (const auto window = XWindows::findWindow (applicationTitle + " - album"); window != 0)
+            {
+                XWindows::click (window, 921 - 150 + 60, 290 + 12);
+                XWindows::pressKeys (window, { "ctrl+a", "S", "u", "r", "v", "i", "v", "o", "r", "Return" });
+                XWindows::poke (window);
+            }
+            TestHelpers::pumpMessages (300);
+            return recovery.loadFileAsString().contains ("title=\"Survivor\"");
+        },
+        30000))
+        << XWindows::describeWindows();
+    EXPECT_NE (XWindows::findWindow (applicationTitle + " - album *"), 0u);
+
+    // A crash: nothing is cleaned up.
+    app.process.kill();
+    ASSERT_TRUE (app.process.waitForProcessToFinish (10000));
+    EXPECT_TRUE (recovery.existsAsFile());
+
+    // The next start offers the work back, and it comes back changed, under its project's name.
+    RunningApplication again (home.get());
+    ASSERT_TRUE (again.start());
+    ASSERT_TRUE (passSplash ("Restore Project")) << XWindows::describeWindows();
+    ASSERT_TRUE (answerWithKeys ("Restore Project", { "Return" })) << XWindows::describeWindows();
+    unsigned long window = 0;
+    ASSERT_TRUE (TestHelpers::pumpUntil (
+        [&] { return (window = XWindows::findWindow (applicationTitle + " - album *")) != 0; }, 20000))
+        << XWindows::describeWindows();
+
+    // Closing asks to save; Return saves into the project file, and the program ends.
+    XWindows::requestClose (window);
+    ASSERT_TRUE (answerWithKeys ("Save Changes", { "Return" })) << XWindows::describeWindows();
+    EXPECT_TRUE (TestHelpers::pumpUntil (
+        [&]
+        {
+            XWindows::poke (window);
+            return again.process.waitForProcessToFinish (300);
+        },
+        30000));
+
+    const auto saved = juce::parseXML (project);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getChildByName ("DISC")->getStringAttribute ("title"), "Survivor");
+    EXPECT_EQ (saved->getChildByName ("CLIENT")->getStringAttribute ("jobNumber"), "AB12345");
+    EXPECT_FALSE (recovery.existsAsFile());
 }
 } // namespace

@@ -489,6 +489,17 @@ TEST_F (MainScreen, TheRecommendLinkShowsItsBubble)
     ASSERT_NE (s.getBubble(), nullptr);
 }
 
+TEST_F (ShownMainScreenFixture, TheRecommendBubbleStaysInsideTheWindow)
+{
+    auto& s = openShown();
+    s.getSteps().buttonClicked (&s.getRecommendLink());
+    ASSERT_NE (s.getBubble(), nullptr);
+    const auto bubble = s.getBubble()->getScreenBounds();
+    EXPECT_TRUE (s.getScreenBounds().contains (bubble))
+        << bubble.toString() << " in " << s.getScreenBounds().toString();
+    EXPECT_LE (bubble.getRight(), s.getRecommendLink().getScreenBounds().getCentreX()); // it points from the left
+}
+
 TEST_F (MainScreen, ClosingRemovesTheScratchFileAndKeepsTheTableLayout)
 {
     open();
