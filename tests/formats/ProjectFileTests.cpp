@@ -2,6 +2,7 @@
 #include "formats/ProjectFile.h"
 
 #include "support/DiscFixtures.h"
+#include "support/DiscItemsView.h"
 #include "support/HandMadeSet.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -105,19 +106,8 @@ const DiscCase discCases[] = {
     { "pauses, index points, ISRCs and the MCN",
       [] (CDItem& disc, const juce::File& audio, const juce::BlowFish&)
       {
-          addFiles (disc, { makeWav (audio, "a.wav", 58900, 1), makeWav (audio, "b.wav", 588 * 500 + 7, 2),
-                            soxFlac (audio, "c.flac", "3.3") });
-          auto* index2 = disc.createItem (*disc.items[2]);
-          disc.items[2]->duration = CDDuration (200);
-          disc.items[2]->extraSamples = 0;
-          index2->indexNumber = 2;
-          index2->duration -= CDDuration (200);
-          index2->fileOffset = CDDuration (200);
-          index2->indexOffset = 0;
-          disc.items.insert (3, index2);
-          disc.mcn = "1234567890128";
-          disc.pregapItem->isrc = "USS1Z9900001";
-          disc.items[1]->isrc = "USS1Z9900002";
+          makeThreeTrackDisc (disc, audio);
+          addFiles (disc, { soxFlac (audio, "d.flac", "3.3") });
       } },
     { "gapless files that end inside a frame",
       [] (CDItem& disc, const juce::File& audio, const juce::BlowFish&)
