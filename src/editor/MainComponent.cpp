@@ -45,6 +45,13 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
     createScreenLabels();
     addControls();
 
+    // The table's columns follow the master type: known from the work read, else asked.
+    if (const auto readType = document.readStartProject (projectToOpen))
+        masterType = *readType;
+    else
+        askMasterType();
+    steps.showMasterType (masterType);
+
     tableModel = std::make_unique<CustomGridModel> (this, &disc);
     addAndMakeVisible (*tableModel);
 
@@ -67,11 +74,7 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
     cipher = DDPCipher::makeRunCipher();
     upload = std::make_unique<MasterUpload> (*cipher);
 
-    if (! document.startWith (projectToOpen))
-    {
-        askMasterType();
-        steps.showMasterType (masterType);
-    }
+    document.showStartProject();
 
     setWantsKeyboardFocus (true);
     setSize (921, 610);

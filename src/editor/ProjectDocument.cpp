@@ -20,39 +20,50 @@ ProjectDocument::~ProjectDocument()
     recovery.remove();
 }
 
-bool ProjectDocument::startWith (const juce::File& projectFile)
+std::optional<int> ProjectDocument::readStartProject (const juce::File& projectFile)
 {
-    if (offerRecovery())
-        return true;
+    startProject = offerRecovery();
+    if (startProject == nullptr && projectFile != juce::File())
+        startProject = read (projectFile, projectFile);
 
-    return projectFile != juce::File() && load (projectFile, projectFile);
+    return startProject != nullptr ? std::optional<int> (startProject->state.masterType) : std::nullopt;
 }
 
-bool ProjectDocument::offerRecovery()
+void ProjectDocument::showStartProject()
+{
+    if (startProject == nullptr)
+        return;
+
+    const auto recovered = startProject->recovered;
+    show (*startProject);
+    startProject.reset();
+    if (recovered)
+        changed();
+}
+
+std::unique_ptr<ProjectDocument::Opened> ProjectDocument::offerRecovery()
 {
     const auto saved = recovery.getFile();
     if (! saved.existsAsFile())
-        return false;
+        return nullptr;
 
     const auto time = saved.getLastModificationTime();
     const auto today = juce::Time::getCurrentTime().formatted ("%Y%m%d") == time.formatted ("%Y%m%d");
     const auto when = time.formatted ("%H:%M") + (today ? juce::String() : time.formatted (" on %d %b %Y"));
-    const auto projectFile = RecoveryFile::projectFileOf (saved);
 
     if (UserInteraction::current().askOkCancel (
             MessageIcon::question, "Restore Project",
             "The program was not closed properly.\n\nWould you like to restore the project you were working on at "
                 + when + "?",
-            juce::translate ("Yes"), juce::translate ("No"))
-        && load (saved, projectFile))
-    {
-        setFile (projectFile, true);
-        changed();
-        return true;
-    }
+            juce::translate ("Yes"), juce::translate ("No")))
+        if (auto opened = read (saved, RecoveryFile::projectFileOf (saved)))
+        {
+            opened->recovered = true;
+            return opened;
+        }
 
     recovery.remove();
-    return false;
+    return nullptr;
 }
 
 void ProjectDocument::changed()
@@ -106,24 +117,33 @@ void ProjectDocument::applyState (const ProjectState& state)
     screen.getSteps().showProjectState();
 }
 
-bool ProjectDocument::load (const juce::File& from, const juce::File& projectFile)
+std::unique_ptr<ProjectDocument::Opened> ProjectDocument::read (const juce::File& from, const juce::File& projectFile)
 {
-    CDItem opened;
-    ProjectState state;
-    if (! ProjectFile::open (from, opened, state))
-        return false;
+    auto opened = std::make_unique<Opened>();
+    opened->file = projectFile;
+    return ProjectFile::open (from, opened->disc, opened->state) ? std::move (opened) : nullptr;
+}
 
+void ProjectDocument::show (Opened& opened)
+{
     screen.getPreview().stopForStep();
     screen.discardExport();
     screen.newProject();
-    screen.getDisc().copyContentsFrom (opened);
+    screen.getDisc().copyContentsFrom (opened.disc);
     screen.refreshTable();
     screen.updateCDTextDisplay (false);
     screen.preparePlaylist();
-    applyState (state);
-    setFile (projectFile, false);
+    applyState (opened.state);
+    setFile (opened.file, false);
     recovery.remove();
-    return true;
+}
+
+bool ProjectDocument::load (const juce::File& from, const juce::File& projectFile)
+{
+    const auto opened = read (from, projectFile);
+    if (opened != nullptr)
+        show (*opened);
+    return opened != nullptr;
 }
 
 //==================================================================================================

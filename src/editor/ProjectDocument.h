@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 class MainComponent;
 
 // The work on the main screen as a document: the project file it was opened from or saved to,
@@ -16,10 +18,12 @@ public:
     explicit ProjectDocument (MainComponent& screen);
     ~ProjectDocument() override; // a clean close: the recovery file goes
 
-    // At start-up, before the master type is asked: offers the work that a crash left behind, else
-    // opens the project file given to the program (if any). True when a project was loaded; its
-    // master type then holds.
-    bool startWith (const juce::File& projectFile);
+    // At start-up, before the screen's table is made: offers the work that a crash left behind,
+    // else reads the project file given to the program (if any). The master type of what was read.
+    std::optional<int> readStartProject (const juce::File& projectFile);
+
+    // Once the screen is built: shows what readStartProject read.
+    void showStartProject();
 
     // An edit of the disc or of the project's state.
     void changed();
@@ -51,9 +55,19 @@ public:
 
 private:
     ProjectState currentState() const;
+    struct Opened
+    {
+        CDItem disc;
+        ProjectState state;
+        juce::File file;
+        bool recovered = false;
+    };
+
+    std::unique_ptr<Opened> read (const juce::File& from, const juce::File& projectFile);
+    void show (Opened& opened);
     bool load (const juce::File& from, const juce::File& projectFile);
     void applyState (const ProjectState& state);
-    bool offerRecovery();
+    std::unique_ptr<Opened> offerRecovery();
     void setFile (const juce::File& newFile, bool changedSinceSaved);
     bool saveTo (const juce::File& target);
     void timerCallback() override;
@@ -62,6 +76,7 @@ private:
     juce::File file;
     bool changedSinceSave = false;
     RecoveryFile recovery { RecoveryFile::defaultLocation() };
+    std::unique_ptr<Opened> startProject;
 
     JUCE_DECLARE_NON_COPYABLE (ProjectDocument)
 };
