@@ -6,8 +6,8 @@
 #include "app/StoredSettings.h"
 #include "app/UserInteraction.h"
 #include "disc/UndoableActions.h"
-#include "drive/RipperDialog.h"
 #include "drive/AudioBurnerDialog.h"
+#include "drive/RipperDialog.h"
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
 #include "editor/DiscCheck.h"
@@ -39,8 +39,7 @@ juce::File MainComponent::getTemporaryFolder() { return juce::File::getSpecialLo
 
 //==================================================================================================
 MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpen)
-    : mainWindow (window),
-      commands (commandManagerOf (window), *this, undoManager, preview, steps, exports, document)
+    : mainWindow (window), commands (commandManagerOf (window), *this, undoManager, preview, steps, exports, document)
 {
     createScreenLabels();
     addControls();
@@ -285,7 +284,10 @@ bool MainComponent::exportFTP (juce::File folder, int) { return upload->exportFT
 
 bool MainComponent::startRemoteActivity() { return upload->startRemoteActivity (client); }
 
-bool MainComponent::isInterestedInFileDrag (const juce::StringArray&) { return true; }
+bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return ProjectDocument::canOpenDropped (files);
+}
 
 void MainComponent::filesDropped (const juce::StringArray& files, int, int) { document.openDropped (files); }
 
@@ -336,9 +338,9 @@ bool MainComponent::importDDP (juce::File folder)
 
 bool MainComponent::finishProject()
 {
-    // A locked project sends the master made before; one reopened in a later run has none yet and
-    // is exported again, unchanged as it is locked.
-    if (projectLocked && exportFolder.isDirectory())
+    // A locked project sends the master made before (a studio's image is its own); one reopened in
+    // a later run has none yet and is exported again, unchanged as it is locked.
+    if (projectLocked && (exportFolder.isDirectory() || studio.isOpen()))
         return true;
 
     if (checkDisc() == 0)

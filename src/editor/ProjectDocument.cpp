@@ -10,6 +10,11 @@ namespace
 constexpr int recoveryDelayMs = 500;
 
 juce::String displayName (const juce::File& file) { return file.getFileNameWithoutExtension(); }
+
+bool isAudioFile (const juce::File& file)
+{
+    return file.hasFileExtension (juce::String (MainComponent::audioFilePatterns).removeCharacters ("*"));
+}
 } // namespace
 
 ProjectDocument::ProjectDocument (MainComponent& mainScreen) : screen (mainScreen) {}
@@ -114,6 +119,16 @@ void ProjectDocument::applyState (const ProjectState& state)
         screen.getFTPproperties();
     screen.testCdBurned = state.testCdBurned;
     screen.projectLocked = state.locked;
+
+    // A studio's image is where its audio is read from, wherever the user found it again.
+    if (state.masterType == MainComponent::ddpImageMaster)
+        for (const auto* item : screen.getDisc().items)
+            if (item->fileName.isNotEmpty())
+            {
+                screen.getStudioMaster().resume (juce::File (item->folder));
+                break;
+            }
+
     screen.getSteps().showProjectState();
 }
 
@@ -193,6 +208,15 @@ void ProjectDocument::keepMaster()
         MasterCopy::keep (screen.getExportFolder(), screen.getCipher());
 }
 
+bool ProjectDocument::canOpenDropped (const juce::StringArray& paths)
+{
+    for (const auto& path : paths)
+        if (const juce::File dropped (path);
+            dropped.isDirectory() || dropped.hasFileExtension (ProjectFile::fileExtension) || isAudioFile (dropped))
+            return true;
+    return false;
+}
+
 void ProjectDocument::openDropped (const juce::StringArray& paths)
 {
     juce::Array<juce::File> audio;
@@ -207,14 +231,13 @@ void ProjectDocument::openDropped (const juce::StringArray& paths)
 
         if (dropped.isDirectory() && DDPReader::findInFolder (dropped, "ddpms").existsAsFile())
         {
-            if (screen.getSteps().getStartButton().isEnabled())
-                screen.getSteps().openStudioMaster (dropped);
+            screen.getSteps().openStudioMaster (dropped);
             return;
         }
 
         if (dropped.isDirectory())
             audio.addArray (dropped.findChildFiles (juce::File::findFiles, true, MainComponent::audioFilePatterns));
-        else if (dropped.hasFileExtension (juce::String (MainComponent::audioFilePatterns).removeCharacters ("*")))
+        else if (isAudioFile (dropped))
             audio.add (dropped);
     }
 

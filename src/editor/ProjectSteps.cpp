@@ -153,6 +153,10 @@ void ProjectSteps::openStudioMaster (const juce::File& folder)
     const auto opened = folder == juce::File() ? studio.choose() : studio.open (folder);
     if (opened)
     {
+        // A new project: the master exported for the one it replaced goes, and its steps start over.
+        screen.discardExport();
+        startButton.setEnabled (true);
+        recommendLink.setEnabled (true);
         screen.getDocument().startedAnew();
         screen.getDocument().changed();
     }
@@ -230,7 +234,7 @@ bool ProjectSteps::uploadMaster()
 void ProjectSteps::showProjectState()
 {
     const bool hasAudio = ! screen.getDisc().items.isEmpty();
-    startButton.setEnabled (! screen.projectLocked);
+    startButton.setEnabled (! screen.projectLocked || screen.getStudioMaster().isOpen());
     burnButton.setEnabled (hasAudio && ! screen.testCdBurned);
     uploadButton.setEnabled (hasAudio);
     recommendLink.setEnabled (! screen.testCdBurned);

@@ -33,6 +33,12 @@ bool StudioMaster::open (const juce::File& imageFolder)
     return true;
 }
 
+void StudioMaster::resume (const juce::File& imageFolder)
+{
+    folder = imageFolder;
+    checked.reset();
+}
+
 bool StudioMaster::verify()
 {
     checked = DDPChecksums::verify (folder, &screen.getCipher());

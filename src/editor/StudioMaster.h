@@ -21,6 +21,9 @@ public:
     // user cancels is run again before the master is delivered.
     bool open (const juce::File& folder);
 
+    // The image of a reopened project, read into the table already: verified before it is delivered.
+    void resume (const juce::File& imageFolder);
+
     bool isOpen() const { return folder != juce::File(); }
     const juce::File& getFolder() const { return folder; }
 

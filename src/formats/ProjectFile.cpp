@@ -105,6 +105,8 @@ private:
         element.setAttribute ("fileOffset", item.fileOffset.getTimeInFrames());
         if (! item.isSilence())
             element.setAttribute ("source", sourceNumber (juce::File (item.getFullPath()), audioItem));
+        if (audioItem && ! item.isSilence() && item.sourceSamples >= 0)
+            element.setAttribute ("sourceSamples", juce::String (item.sourceSamples));
 
         for (int k = 0; k < (int) std::size (trackTexts); ++k)
             if (const auto& text = *textFields (item)[(size_t) k]; text.isNotEmpty())
@@ -242,6 +244,10 @@ private:
         item.duration = CDDuration ((int) numbers.get ("duration", 0, maximumFrames));
         item.extraSamples = (int) numbers.get ("extraSamples", 0, 587);
         item.fileOffset = CDDuration ((int) numbers.get ("fileOffset", 0, maximumFrames));
+        // Absent: the item's samples follow from its frames when the disc is laid out.
+        item.sourceSamples = element.hasAttribute ("sourceSamples")
+                                 ? numbers.get ("sourceSamples", 0, (juce::int64) maximumFrames * 588)
+                                 : -1;
 
         for (int k = 0; k < (int) std::size (trackTexts); ++k)
             *textFields (item)[(size_t) k] = element.getStringAttribute (trackTexts[k]);

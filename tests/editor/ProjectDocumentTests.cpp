@@ -176,7 +176,7 @@ TEST_F (ProjectDocumentTest, DroppedFilesAreAddedOrOpened)
     EXPECT_TRUE (s.getDisc().title.isEmpty());
     EXPECT_EQ (s.getDisc().items.size(), 3);
 
-    // The master's DDP folder dropped opens as a project of its own.
+    // A DDP image folder dropped (here the master's own) opens as a new project of a DDP image.
     ASSERT_TRUE (s.finishProject());
     const auto image = s.getExportFolder();
     const auto kept = folder / "image";
@@ -184,6 +184,8 @@ TEST_F (ProjectDocumentTest, DroppedFilesAreAddedOrOpened)
     s.filesDropped ({ kept.getFullPathName() }, 0, 0);
     ASSERT_FALSE (s.getDisc().items.isEmpty());
     EXPECT_EQ (s.getDisc().items[0]->folder, kept.getFullPathName());
+    EXPECT_EQ (s.masterType, MainComponent::ddpImageMaster);
+    EXPECT_EQ (s.getDocument().getFile(), juce::File());
 }
 
 TEST_F (ProjectDocumentTest, TheRecoveryFileFollowsTheEditsAndGoesAtACleanClose)

@@ -189,6 +189,34 @@ TEST_F (StudioMasterScreen, UploadedTheStudiosFilesArriveByteForByte)
     EXPECT_TRUE (s.projectLocked);
 }
 
+TEST_F (StudioMasterScreen, ASavedProjectReopensWithTheStudiosImageToDeliver)
+{
+    open (MainComponent::ddpImageMaster);
+    makeStudioSet (Style::binary);
+    openStudio (studioFolder);
+    const auto project = folder / "studio.tavlo";
+    ui.answerFiles ({ project });
+    ASSERT_TRUE (screen->getDocument().saveAs());
+
+    screen.reset();
+    ui.clear();
+    screen = std::make_unique<MainComponent> (nullptr, project);
+    auto& s = *screen;
+    EXPECT_EQ (s.masterType, MainComponent::ddpImageMaster);
+    EXPECT_EQ (s.getStudioMaster().getFolder(), studioFolder);
+    EXPECT_TRUE (s.getStartButton().isEnabled());
+    EXPECT_TRUE (s.getUploadButton().isEnabled());
+    EXPECT_TRUE (s.projectLocked);
+
+    // Verified again before it goes out; the studio's image is its own master, never re-exported.
+    EXPECT_TRUE (s.getStudioMaster().mayDeliver());
+    EXPECT_TRUE (s.finishProject());
+    EXPECT_EQ (ui.getSummaries(),
+               juce::StringArray ("Checksums verified: Every file of the DDP image matches its checksum.\n\n"
+                                  "DDPID: OK\nDDPMS: OK\nIMAGE.DAT: OK\nPQDESCR: OK"));
+    EXPECT_EQ (s.getExportFolder(), juce::File());
+}
+
 TEST_F (StudioMasterScreen, AFolderDroppedOnTheWindowOpensAsTheMaster)
 {
     auto& s = open (0);

@@ -21,6 +21,7 @@ juce::String describe (const IndexItem& i)
                                juce::String (i.indexOffset),
                                juce::String (i.duration.getTimeInFrames()),
                                juce::String (i.extraSamples),
+                               juce::String (i.sourceSamples),
                                juce::String (i.startTime.getTimeInFrames()),
                                juce::String (i.fileOffset.getTimeInFrames()),
                                i.isSilence() ? juce::String() : i.getFullPath(),
