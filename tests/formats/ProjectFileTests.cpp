@@ -38,16 +38,8 @@ juce::String describe (const IndexItem& i)
 // The whole disc, field by field.
 juce::StringArray describe (const CDItem& d)
 {
-    juce::StringArray fields { d.title,
-                               d.performer,
-                               d.songwriter,
-                               d.composer,
-                               d.arranger,
-                               d.message,
-                               d.identification,
-                               juce::String (d.genreCode),
-                               juce::String (d.languageCode),
-                               d.mcn };
+    auto fields = discTextsOf (d);
+    fields.add (d.mcn);
     fields.add ("pregap " + describe (*d.pregapItem));
     for (const auto* item : d.items)
         fields.add ("item " + describe (*item));

@@ -36,17 +36,22 @@ std::vector<ItemView> threeTrackItems (const juce::String& image)
              { 2, 2, 300, 620, image, "" }, { 3, 0, 150, 920, image, "USS1Z9900003" }, { 3, 1, 410, 1070, image, "" } };
 }
 
+juce::StringArray discTextsOf (const CDItem& d)
+{
+    return { d.title,
+             d.performer,
+             d.songwriter,
+             d.composer,
+             d.arranger,
+             d.message,
+             d.identification,
+             juce::String (d.genreCode),
+             juce::String (d.languageCode) };
+}
+
 juce::StringArray textsOf (const CDItem& d)
 {
-    juce::StringArray texts { d.title,
-                              d.performer,
-                              d.songwriter,
-                              d.composer,
-                              d.arranger,
-                              d.message,
-                              d.identification,
-                              juce::String (d.genreCode),
-                              juce::String (d.languageCode) };
+    auto texts = discTextsOf (d);
     for (const auto* item : d.items)
         if (item->indexNumber == 1)
             texts.addArray (

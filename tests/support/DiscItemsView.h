@@ -31,5 +31,8 @@ void makeThreeTrackDisc (CDItem& original, const juce::File& sources);
 // become part of its item.
 std::vector<ItemView> threeTrackItems (const juce::String& image);
 
+// The disc's own texts with the genre and language codes.
+juce::StringArray discTextsOf (const CDItem& d);
+
 // Every text of the disc and of its tracks, with the genre and language codes.
 juce::StringArray textsOf (const CDItem& d);
