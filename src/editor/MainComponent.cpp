@@ -218,6 +218,7 @@ void MainComponent::refreshTable()
 
 void MainComponent::itemsChanged()
 {
+    discAsMade.reset();
     document.changed();
     refreshTable();
     preview.rebuildPlaylistSoon();
@@ -225,6 +226,7 @@ void MainComponent::itemsChanged()
 
 void MainComponent::discTextsChanged()
 {
+    discAsMade.reset();
     document.changed();
     updateCDTextDisplay (false);
 }
@@ -291,11 +293,20 @@ bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
 
 void MainComponent::filesDropped (const juce::StringArray& files, int, int) { document.openDropped (files); }
 
+void MainComponent::showDisc (const CDItem& shown)
+{
+    disc.copyContentsFrom (shown);
+    refreshTable();
+    updateCDTextDisplay (false);
+    preparePlaylist();
+}
+
 void MainComponent::discardExport()
 {
     if (exportFolder.isDirectory())
         exportFolder.deleteRecursively();
     exportFolder = juce::File();
+    discAsMade.reset();
 }
 
 //==================================================================================================
@@ -377,8 +388,24 @@ bool MainComponent::finishProject()
     const auto previous = exportFolder;
     exportFolder = folder;
 
+    auto madeFrom = std::move (discAsMade);
+    if (madeFrom == nullptr)
+    {
+        madeFrom = std::make_unique<CDItem>();
+        madeFrom->copyContentsFrom (disc);
+    }
+
     if (! exportDDP (exportFolder) || ! importDDP (exportFolder))
+    {
+        // A master that failed is no master, and the table stays as the user made it.
+        exportFolder.deleteRecursively();
+        exportFolder = previous;
+        if (disc.items.isEmpty() && ! madeFrom->items.isEmpty())
+            showDisc (*madeFrom);
         return false;
+    }
+
+    discAsMade = std::move (madeFrom);
 
     if (previous != juce::File() && previous.isDirectory())
         previous.deleteRecursively();

@@ -61,6 +61,8 @@ public:
     bool deliverFileSet (const DeliverySet& set) { return upload->deliverOrRunStage (set, ftpDirectory); }
     // The master exported before belongs to the project being replaced: it goes.
     void discardExport();
+    // Puts a copy of the disc given in the table.
+    void showDisc (const CDItem& shown);
 
     // DiscView
     void itemsChanged() override;
@@ -123,6 +125,10 @@ public:
     juce::Label& getTotalLengthLabel() { return preview.getTotalLengthLabel(); }
     juce::Label& getPositionLabel() { return preview.getPositionLabel(); }
     const juce::File& getExportFolder() const { return exportFolder; }
+    // The disc as made from its sources when the table shows the master exported from it and has
+    // not been edited since; else nothing. The exported master lives in a temporary folder, so
+    // this is what a project keeps.
+    const CDItem* getDiscAsMade() const { return discAsMade.get(); }
     ClientDetails& getClientDetails() { return client; }
     juce::BubbleMessageComponent* getBubble() const { return bubble.get(); }
 
@@ -166,6 +172,7 @@ private:
     ProjectDocument document { *this };
     MainCommands commands;
     juce::File exportFolder;
+    std::unique_ptr<CDItem> discAsMade;
     std::unique_ptr<juce::BlowFish> cipher;
     std::unique_ptr<MasterUpload> upload;
     std::unique_ptr<juce::BubbleMessageComponent> bubble;

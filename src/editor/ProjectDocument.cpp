@@ -82,7 +82,7 @@ void ProjectDocument::timerCallback()
 {
     stopTimer();
     auto snapshot = std::make_unique<CDItem>();
-    snapshot->copyContentsFrom (screen.getDisc());
+    snapshot->copyContentsFrom (discToKeep());
     recovery.write (std::move (snapshot), currentState(), file);
 }
 
@@ -103,6 +103,12 @@ void ProjectDocument::setFile (const juce::File& newFile, bool changedSinceSaved
 }
 
 //==================================================================================================
+const CDItem& ProjectDocument::discToKeep() const
+{
+    const auto* made = screen.getDiscAsMade();
+    return made != nullptr ? *made : screen.getDisc();
+}
+
 ProjectState ProjectDocument::currentState() const
 {
     const auto& client = screen.getClientDetails();
@@ -144,10 +150,7 @@ void ProjectDocument::show (Opened& opened)
     screen.getPreview().stopForStep();
     screen.discardExport();
     screen.newProject();
-    screen.getDisc().copyContentsFrom (opened.disc);
-    screen.refreshTable();
-    screen.updateCDTextDisplay (false);
-    screen.preparePlaylist();
+    screen.showDisc (opened.disc);
     applyState (opened.state);
     setFile (opened.file, false);
     recovery.remove();
@@ -290,7 +293,7 @@ bool ProjectDocument::saveAs()
 
 bool ProjectDocument::saveTo (const juce::File& target)
 {
-    if (! ProjectFile::save (target, screen.getDisc(), currentState()))
+    if (! ProjectFile::save (target, discToKeep(), currentState()))
         return false;
 
     // Saved work needs no recovery.

@@ -56,6 +56,8 @@ public:
 
 private:
     ProjectState currentState() const;
+    // The disc of the sources, not of the temporary master the table may show (it goes at exit).
+    const CDItem& discToKeep() const;
     struct Opened
     {
         CDItem disc;

@@ -218,6 +218,41 @@ TEST_F (ProjectDocumentTest, TheRecoveryFileFollowsTheEditsAndGoesAtACleanClose)
     EXPECT_TRUE (ui.getCalls ("alert").empty()); // no master type question
 }
 
+// The table shows the master exported into a temporary folder once it is finished; the project
+// keeps the sources it was made from, and reopened in a later run makes the same master again.
+TEST_F (ProjectDocumentTest, AFinishedProjectKeepsItsSourcesAndMakesTheSameMasterAgain)
+{
+    auto& s = open();
+    loadFiles (makeFiles ({ 400, 500 }));
+    s.getDisc().items[2]->title = "Title";
+    const auto made = table();
+    ASSERT_TRUE (s.finishProject());
+    const auto firstImage = s.getExportFolder().getChildFile ("IMAGE.DAT");
+    ASSERT_EQ (s.getDisc().items[0]->folder, s.getExportFolder().getFullPathName());
+    const auto firstMd5 = juce::MD5 (firstImage).toHexString();
+    s.projectLocked = true;
+
+    ui.answerFiles ({ projectFile });
+    command (MainCommands::saveProjectAsCommand);
+    EXPECT_FALSE (projectFile.loadFileAsString().contains (s.getExportFolder().getFullPathName()));
+
+    screen.reset();
+    EXPECT_FALSE (firstImage.exists());
+    ui.clear();
+    open();
+    ui.answerFiles ({ projectFile });
+    command (MainCommands::openProjectCommand);
+    EXPECT_EQ (table(), made);
+    EXPECT_TRUE (screen->projectLocked);
+    ASSERT_TRUE (screen->finishProject());
+    EXPECT_EQ (juce::MD5 (screen->getExportFolder().getChildFile ("IMAGE.DAT")).toHexString(), firstMd5);
+
+    // Edited after finishing, the table itself is what is kept.
+    screen->projectLocked = false;
+    screen->itemsChanged();
+    EXPECT_EQ (screen->getDiscAsMade(), nullptr);
+}
+
 TEST_F (ProjectDocumentTest, TheKeptMasterPassesMd5sumAndReadsBack)
 {
     auto& s = open();
