@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_cryptography/juce_cryptography.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,17 @@ inline double peakMegabytes()
     return (double) usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
+// The MD5 of a file's bytes from skip on (all the rest, or length of them); no two unreadable files
+// give the same.
+inline juce::String md5Of (const juce::File& file, juce::int64 skip, juce::int64 length = -1)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk() || ! in.setPosition (skip))
+        return "(unreadable: " + file.getFullPathName() + ")";
+    juce::BufferedInputStream buffered (in, 1 << 20);
+    return juce::MD5 (buffered, length).toHexString();
+}
+
 struct Times
 {
     double wall = 1.0e9, cpu = 1.0e9;
@@ -70,12 +82,12 @@ struct Figure
 inline bool printComparison (int rounds, const Figure& baseline, const std::vector<Figure>& measured, double peakBefore,
                              const juce::String& beforeWhat, double ratioTarget = 1.3, double peakTarget = 100.0)
 {
-    int width = baseline.name.length();
+    const auto title = "Best of " + juce::String (rounds) + " rounds";
+    int width = juce::jmax (title.length() - 1, baseline.name.length());
     for (const auto& figure : measured)
         width = juce::jmax (width, figure.name.length());
     width += 2;
 
-    const auto title = "Best of " + juce::String (rounds) + " rounds";
     std::printf ("%-*s wall clock       CPU   ratio: wall    CPU   (CPU: user + system, all threads and processes)\n",
                  width, title.toRawUTF8());
     const auto line = [&] (const Figure& figure) {
@@ -128,5 +140,26 @@ inline std::optional<Run> startRun (int argc, char** argv, const juce::String& p
     temporary.createDirectory();
     setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
     return run;
+}
+
+// Runs a benchmark, benchmark (work folder, rounds), in a work folder of its own (see startRun) and
+// removes the folder afterwards; its result, or 2 when the folder cannot be made.
+template <typename Benchmark>
+int runInWorkFolder (int argc, char** argv, const juce::String& prefix, Benchmark&& benchmark)
+{
+    const auto started = startRun (argc, argv, prefix);
+    if (! started)
+        return 2;
+
+    const auto result = benchmark (started->work, started->rounds);
+    started->work.deleteRecursively();
+    return result;
+}
+
+// Prints the verdict; the exit status that goes with it.
+inline int verdict (bool passed)
+{
+    std::printf ("%s\n", passed ? "PASS" : "FAIL");
+    return passed ? 0 : 1;
 }
 } // namespace BenchmarkSupport

@@ -99,13 +99,6 @@ std::optional<BurnTimes> burnThroughDialog (CDItem& disc, const juce::File& reco
     return BurnTimes { *untilReadBack, whole };
 }
 
-juce::String md5Of (const juce::File& file, int64 skip, int64 length)
-{
-    juce::FileInputStream in (file);
-    in.setPosition (skip);
-    return juce::MD5 (in, length).toHexString();
-}
-
 // Track 1's samples sit in the BIN behind its pregap, byte for byte as in its WAV file.
 bool firstTrackMatches (const juce::File& bin, const juce::File& track, int64 samples)
 {
@@ -195,24 +188,18 @@ int run (const juce::File& work, int rounds)
         rounds, { "Baseline (cp of the sources and the BIN)", baselineBest },
         { { "Rendering + recording", renderAndRecordBest }, { "Whole burn (with the read-back)", wholeBest } },
         peakBeforeBurn, "burn");
-    const auto passed = firstTrackSame && met;
-    std::printf ("%s\n", passed ? "PASS" : "FAIL");
-    return passed ? 0 : 1;
+    return verdict (firstTrackSame && met);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto started = BenchmarkSupport::startRun (argc, argv, "tavlo-burn-benchmark-");
-    if (! started)
-        return 2;
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        result = run (started->work, started->rounds);
-        StoredSettings::deleteInstance();
-    }
-    started->work.deleteRecursively();
-    return result;
+    return BenchmarkSupport::runInWorkFolder (argc, argv, "tavlo-burn-benchmark-",
+                                              [] (const juce::File& work, int rounds)
+                                              {
+                                                  const juce::ScopedJuceInitialiser_GUI gui;
+                                                  const auto result = run (work, rounds);
+                                                  StoredSettings::deleteInstance();
+                                                  return result;
+                                              });
 }

@@ -1,21 +1,18 @@
 // Verifies a generated 80-minute plain DDP set against the checksum file md5sum wrote for it, and in the same run
-// times md5sum -c on the same files. Prints both times and their ratio.
+// times md5sum -c on the same files. Prints both times, their ratio and the peak memory of the process.
 //   build/src/tavlo_checksum_benchmark [folder [rounds]]    the set goes to a new folder inside folder (default: the
 //                                                           temporary folder) and is removed at the end; rounds of
 //                                                           md5sum -c and verification (default 3), the best counts
 #include "formats/DDPChecksums.h"
 
-#include <chrono>
 #include <cstdio>
+
+#include "BenchmarkSupport.h"
 
 namespace
 {
+using namespace BenchmarkSupport;
 constexpr juce::int64 imageBytes = (juce::int64) 80 * 60 * 75 * 2352;
-
-double secondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
 
 struct Silent : JobProgress
 {
@@ -24,7 +21,7 @@ struct Silent : JobProgress
     bool shouldExit() const override { return false; }
 };
 
-int run (const juce::StringArray& command, const juce::File& folder)
+int runTool (const juce::StringArray& command, const juce::File& folder)
 {
     juce::ChildProcess process;
     const auto line = "cd '" + folder.getFullPathName() + "' && " + command.joinIntoString (" ");
@@ -51,47 +48,53 @@ bool makeSet (const juce::File& set)
 
     for (const auto* name : { "DDPID", "DDPMS", "PQDESCR" })
         set.getChildFile (name).replaceWithText (juce::String::repeatedString (" ", 128), false, false, nullptr);
-    return run ({ "md5sum", "-b", "DDPID", "DDPMS", "PQDESCR", "IMAGE.DAT", ">", "checksum.md5" }, set) == 0;
+    return runTool ({ "md5sum", "-b", "DDPID", "DDPMS", "PQDESCR", "IMAGE.DAT", ">", "checksum.md5" }, set) == 0;
 }
-} // namespace
 
-int main (int argc, char* argv[])
+int run (const juce::File& work, int rounds)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto parent = argc > 1 ? juce::File (argv[1]) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto rounds = argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 3;
-    const auto set = parent.getNonexistentChildFile ("tavlo-checksum-benchmark", "", false);
-    set.createDirectory();
-
-    if (! makeSet (set))
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto set = work.getChildFile ("set");
+    if (! set.createDirectory() || ! makeSet (set))
     {
         std::printf ("The set could not be written in %s\n", set.getFullPathName().toRawUTF8());
-        set.deleteRecursively();
         return 1;
     }
 
-    double md5sumBest = 1.0e9, verifyBest = 1.0e9;
+    Times md5sumBest, verifyBest;
     bool allOk = true;
+    double peakBeforeVerification = 0.0;
     for (int round = 1; round <= rounds; ++round)
     {
-        auto start = std::chrono::steady_clock::now();
-        allOk = run ({ "md5sum", "-c", "--quiet", "checksum.md5" }, set) == 0 && allOk;
-        const auto md5sumTime = secondsSince (start);
+        const auto md5sum = measure (
+            [&] {
+                allOk = runTool ({ "md5sum", "-c", "--quiet", "checksum.md5" }, set) == 0 && allOk;
+            });
+        if (round == 1)
+            peakBeforeVerification = peakMegabytes();
 
-        start = std::chrono::steady_clock::now();
-        DDPChecksums::Verification verification (set, nullptr);
-        Silent progress;
-        verification.runJob (progress);
-        const auto verifyTime = secondsSince (start);
-        allOk = verification.getReport().allMatch() && allOk;
+        const auto verify = measure (
+            [&]
+            {
+                DDPChecksums::Verification verification (set, nullptr);
+                Silent progress;
+                verification.runJob (progress);
+                allOk = verification.getReport().allMatch() && allOk;
+            });
 
-        std::printf ("Round %d: md5sum -c %.2f s, verification %.2f s\n", round, md5sumTime, verifyTime);
-        md5sumBest = juce::jmin (md5sumBest, md5sumTime);
-        verifyBest = juce::jmin (verifyBest, verifyTime);
+        std::printf ("Round %d: md5sum -c %.2f s, verification %.2f s\n", round, md5sum.wall, verify.wall);
+        md5sumBest.keepBest (md5sum);
+        verifyBest.keepBest (verify);
     }
 
-    std::printf ("\nBest of %d rounds: md5sum -c %.2f s, verification %.2f s, ratio %.2f (target at most 1.10)%s\n",
-                 rounds, md5sumBest, verifyBest, verifyBest / md5sumBest, allOk ? "" : "  -- A CHECK FAILED");
-    set.deleteRecursively();
-    return allOk ? 0 : 1;
+    std::printf ("\n%s", allOk ? "" : "A CHECK FAILED\n");
+    const auto met = printComparison (rounds, { "md5sum -c", md5sumBest }, { { "Verification", verifyBest } },
+                                      peakBeforeVerification, "verification", 1.1);
+    return verdict (allOk && met);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    return BenchmarkSupport::runInWorkFolder (argc, argv, "tavlo-checksum-benchmark-", run);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchmarkAudio.h"
+#include "BenchmarkInteraction.h"
 #include "BenchmarkSupport.h"
 
 namespace
@@ -23,34 +24,6 @@ constexpr int trackCount = 20;
 constexpr int discBlocks = 80 * 60 * 75;
 constexpr int blockBytes = 2352;
 constexpr int samplesPerBlock = 588;
-
-// Prints what a user would read; the dialog is driven directly.
-class PrintingInteraction : public UserInteraction
-{
-public:
-    void showMessage (MessageIcon, const juce::String& title, const juce::String& text, const juce::String&) override
-    {
-        std::printf ("  message: %s %s\n", title.toRawUTF8(), text.toRawUTF8());
-        ++messages;
-    }
-    bool askOkCancel (MessageIcon, const juce::String&, const juce::String&, const juce::String&,
-                      const juce::String&) override
-    {
-        return false;
-    }
-    AlertReply runAlert (const AlertRequest&) override { return {}; }
-    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFolder (const FileChooserRequest&) override { return {}; }
-    bool runJob (BackgroundJob&, const JobWindowOptions&) override { return false; }
-    void runDialog (const DialogRequest&) override {}
-    bool openUrl (const juce::URL&) override { return false; }
-
-    std::atomic<int> messages { 0 };
-
-private:
-    ScopedUserInteraction installed { *this };
-};
 
 bool writeImage (const juce::File& folder)
 {
@@ -96,13 +69,6 @@ bool copyThroughDialog (const juce::File& target)
     return dialog.ripped && disc.items.size() == trackCount;
 }
 
-juce::String md5Of (const juce::File& file, juce::int64 skip)
-{
-    juce::FileInputStream in (file);
-    in.setPosition (skip);
-    return juce::MD5 (in).toHexString();
-}
-
 int run (const juce::File& work, int rounds)
 {
     const auto images = work.getChildFile ("images"), target = work.getChildFile ("project");
@@ -114,7 +80,7 @@ int run (const juce::File& work, int rounds)
     if (! writeImage (images))
         return 2;
 
-    PrintingInteraction ui;
+    HeadlessInteraction ui;
     Times baselineBest, copyBest;
     bool copied = true;
     double peakBeforeCopy = 0.0;
@@ -137,7 +103,6 @@ int run (const juce::File& work, int rounds)
         std::printf ("  copy through the dialog...\n");
         copyBest.keepBest (measure ([&] { copied = copyThroughDialog (target) && copied; }));
     }
-    const auto copyPeak = peakMegabytes();
 
     // The WAV file holds the BIN's bytes behind its header.
     const auto wav = target.getChildFile ("audio.wav");
@@ -146,33 +111,20 @@ int run (const juce::File& work, int rounds)
     std::printf ("\naudio.wav: %lld bytes, its audio %s the BIN\n", (long long) wav.getSize(),
                  same ? "the same as" : "DIFFERENT from");
 
-    const auto ratio = copyBest.wall / baselineBest.wall;
-    std::printf ("Best of %d rounds        wall clock   CPU (user + system, all threads and processes)\n", rounds);
-    std::printf ("Baseline (cp of the BIN): %6.2f s    %6.2f s\n", baselineBest.wall, baselineBest.cpu);
-    std::printf ("Copy into a project:      %6.2f s    %6.2f s\n", copyBest.wall, copyBest.cpu);
-    std::printf ("Ratio:                    %6.2f      %6.2f    (target: at most 1.30)\n", ratio,
-                 copyBest.cpu / baselineBest.cpu);
-    std::printf ("Peak memory:              %.1f MB (before the first copy %.1f MB; target: under 100 MB)\n", copyPeak,
-                 peakBeforeCopy);
-
-    const auto passed = copied && same && ui.messages == 0 && ratio <= 1.3 && copyPeak < 100.0;
-    std::printf ("%s\n", passed ? "PASS" : "FAIL");
-    return passed ? 0 : 1;
+    const auto met = printComparison (rounds, { "Baseline (cp of the BIN)", baselineBest },
+                                      { { "Copy into a project", copyBest } }, peakBeforeCopy, "copy");
+    return verdict (copied && same && ui.getMessages().isEmpty() && met);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto started = BenchmarkSupport::startRun (argc, argv, "tavlo-copy-benchmark-");
-    if (! started)
-        return 2;
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        result = run (started->work, started->rounds);
-        StoredSettings::deleteInstance();
-    }
-    started->work.deleteRecursively();
-    return result;
+    return BenchmarkSupport::runInWorkFolder (argc, argv, "tavlo-copy-benchmark-",
+                                              [] (const juce::File& work, int rounds)
+                                              {
+                                                  const juce::ScopedJuceInitialiser_GUI gui;
+                                                  const auto result = run (work, rounds);
+                                                  StoredSettings::deleteInstance();
+                                                  return result;
+                                              });
 }

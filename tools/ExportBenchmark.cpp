@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchmarkAudio.h"
+#include "BenchmarkInteraction.h"
 #include "BenchmarkSupport.h"
 
 namespace
@@ -22,74 +23,10 @@ namespace
 using juce::int64;
 
 using BenchmarkAudio::cdRate;
-using BenchmarkAudio::patternValue;
-using BenchmarkAudio::writeTrack;
 using namespace BenchmarkSupport;
 constexpr int trackCount = 20;
 constexpr int discSeconds = 80 * 60;
 constexpr int pauseSeconds = 2;
-
-// Runs the job on a thread of its own and prints what a user would read.
-class HeadlessInteraction : public UserInteraction, private JobProgress
-{
-public:
-    void showMessage (MessageIcon, const juce::String& title, const juce::String& text, const juce::String&) override
-    {
-        std::printf ("  message: %s %s\n", title.toRawUTF8(), text.toRawUTF8());
-        ++messages;
-    }
-
-    bool askOkCancel (MessageIcon, const juce::String&, const juce::String& text, const juce::String&,
-                      const juce::String&) override
-    {
-        std::printf ("  question (answered no): %s\n", text.toRawUTF8());
-        return false;
-    }
-
-    AlertReply runAlert (const AlertRequest&) override { return {}; }
-    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFolder (const FileChooserRequest&) override { return {}; }
-    void runDialog (const DialogRequest&) override {}
-    bool openUrl (const juce::URL&) override { return false; }
-
-    bool runJob (BackgroundJob& job, const JobWindowOptions&) override
-    {
-        struct Worker : juce::Thread
-        {
-            Worker (BackgroundJob& j, JobProgress& p) : juce::Thread ("export"), job (j), progress (p) {}
-            void run() override { job.runJob (progress); }
-            BackgroundJob& job;
-            JobProgress& progress;
-        } worker (job, *this);
-
-        jobStart = std::chrono::steady_clock::now();
-        worker.startThread();
-        worker.waitForThreadToExit (-1);
-        return true;
-    }
-
-    int messages = 0;
-
-private:
-    void setProgress (double) override {}
-
-    // Each status once, with the time since the job started.
-    void setStatusMessage (const juce::String& text) override
-    {
-        if (text == lastStatus)
-            return;
-        lastStatus = text;
-        std::printf ("  %6.2f s  %s\n", secondsSince (jobStart),
-                     text.upToFirstOccurrenceOf ("\r", false, false).toRawUTF8());
-    }
-    bool shouldExit() const override { return false; }
-
-    std::chrono::steady_clock::time_point jobStart;
-    juce::String lastStatus;
-
-    ScopedUserInteraction installed { *this };
-};
 
 // The baseline: every source byte copied into one file, then md5sum over that file.
 void baseline (const juce::Array<juce::File>& sources, const juce::File& target)
@@ -115,25 +52,14 @@ void baseline (const juce::Array<juce::File>& sources, const juce::File& target)
 int run (const juce::File& work, int rounds)
 {
     const auto sources = work.getChildFile ("sources"), output = work.getChildFile ("ddp");
-    sources.createDirectory();
 
     // Track lengths that fill 80 minutes with the pregap and the pauses between tracks, and that end
     // inside a frame as real files do.
     const auto audioSeconds = discSeconds - 2 - (trackCount - 1) * pauseSeconds;
     const auto trackSamples = (int64) (audioSeconds * cdRate) / trackCount + 123;
-
-    std::printf ("Generating %d tracks of %.1f s in %s...\n", trackCount, (double) trackSamples / cdRate,
-                 sources.getFullPathName().toRawUTF8());
-    juce::Array<juce::File> files;
-    for (int i = 0; i < trackCount; ++i)
-    {
-        files.add (sources.getChildFile ("track" + juce::String (i + 1).paddedLeft ('0', 2) + ".wav"));
-        if (! writeTrack (files.getLast(), trackSamples, i + 1))
-        {
-            std::printf ("Could not write %s\n", files.getLast().getFullPathName().toRawUTF8());
-            return 2;
-        }
-    }
+    const auto files = BenchmarkAudio::writeTracks (sources, std::vector<int64> (trackCount, trackSamples));
+    if (files.isEmpty())
+        return 2;
 
     HeadlessInteraction ui;
     auto& props = StoredSettings::getInstance()->getProps();
@@ -167,7 +93,6 @@ int run (const juce::File& work, int rounds)
         exportBest.keepBest (
             measure ([&] { exported = disc.exportDDP (output.getFullPathName(), false, cipher.get()) && exported; }));
     }
-    const auto exportPeak = peakMegabytes();
 
     // The checksum the export took while writing is that of the file it wrote.
     const auto image = output.getChildFile ("IMAGE.DAT");
@@ -179,30 +104,19 @@ int run (const juce::File& work, int rounds)
     std::printf ("\nImage: %lld bytes, md5sum %s: %s\n", (long long) image.getSize(), imageDigest.toRawUTF8(),
                  digestMatches ? "the same as in MD5-Checksum.md5" : "DIFFERENT from MD5-Checksum.md5");
 
-    const auto ratio = exportBest.wall / baselineBest.wall;
-    std::printf ("Best of %d rounds        wall clock   CPU (user + system, all threads and processes)\n", rounds);
-    std::printf ("Baseline (copy + md5sum): %6.2f s    %6.2f s\n", baselineBest.wall, baselineBest.cpu);
-    std::printf ("Export:                   %6.2f s    %6.2f s\n", exportBest.wall, exportBest.cpu);
-    std::printf ("Ratio:                    %6.2f      %6.2f    (target: at most 1.30)\n", ratio,
-                 exportBest.cpu / baselineBest.cpu);
-    std::printf ("Peak memory:              %.1f MB (before the first export %.1f MB; target: under 100 MB)\n",
-                 exportPeak, peakBeforeExport);
-
-    const auto passed = exported && digestMatches && ui.messages == 0 && ratio <= 1.3 && exportPeak < 100.0;
-    std::printf ("%s\n", passed ? "PASS" : "FAIL");
-    return passed ? 0 : 1;
+    const auto met = printComparison (rounds, { "Baseline (copy + md5sum)", baselineBest },
+                                      { { "Export", exportBest } }, peakBeforeExport, "export");
+    return verdict (exported && digestMatches && ui.getMessages().isEmpty() && met);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto started = BenchmarkSupport::startRun (argc, argv, "tavlo-export-benchmark-");
-    if (! started)
-        return 2;
-
-    const auto result = run (started->work, started->rounds);
-
-    StoredSettings::deleteInstance();
-    started->work.deleteRecursively();
-    return result;
+    return BenchmarkSupport::runInWorkFolder (argc, argv, "tavlo-export-benchmark-",
+                                              [] (const juce::File& work, int rounds)
+                                              {
+                                                  const auto result = run (work, rounds);
+                                                  StoredSettings::deleteInstance();
+                                                  return result;
+                                              });
 }

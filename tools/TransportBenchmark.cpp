@@ -19,7 +19,6 @@ using juce::int64;
 
 using BenchmarkAudio::cdRate;
 using BenchmarkAudio::patternValue;
-using BenchmarkAudio::writeTrack;
 constexpr int blockSize = 512;
 constexpr int samplesPerFrame = 588;
 constexpr int previewReadAhead = 32768;
@@ -110,17 +109,19 @@ int run (double speed)
         playlist.add (seed, start, end);
     };
 
+    std::vector<int64> lengths;
+    for (int track = 1; track <= trackCount; ++track)
+        lengths.push_back ((int64) random.nextInt ({ 4 * 44100, 14 * 44100 })); // any sample count
+    const auto files = BenchmarkAudio::writeTracks (folder, lengths);
+    if (files.isEmpty())
+        return 2;
+
     addSilence (150 * samplesPerFrame);
 
     for (int track = 1; track <= trackCount; ++track)
     {
-        const auto length = (int64) random.nextInt ({ 4 * 44100, 14 * 44100 }); // any sample count
-        const auto file = folder.getChildFile ("track" + juce::String (track) + ".wav");
-        if (! writeTrack (file, length, track))
-        {
-            std::printf ("could not write %s\n", file.getFullPathName().toRawUTF8());
-            return 2;
-        }
+        const auto length = lengths[(size_t) track - 1];
+        const auto& file = files.getReference (track - 1);
 
         if (track > 1)
             addSilence (150 * samplesPerFrame);

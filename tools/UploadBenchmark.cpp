@@ -21,8 +21,7 @@ namespace
 {
 constexpr juce::int64 imageBytes = (juce::int64) 80 * 60 * 75 * 2352;
 const juce::StringArray controlFiles { "DDPID", "DDPMS", "PQDESCR" };
-using BenchmarkSupport::peakMegabytes;
-using BenchmarkSupport::secondsSince;
+using namespace BenchmarkSupport;
 
 // Prints each status of the delivery once, with the time since it started.
 class ConsoleProgress : public JobProgress
@@ -146,30 +145,34 @@ int run (const juce::File& work, int rounds)
     plant.password = "secret";
     plant.explicitTLS = false;
 
-    double curlBest = 1.0e9, appBest = 1.0e9;
+    Times curlBest, appBest;
     bool delivered = true;
+    double peakBeforeDelivery = 0.0;
     for (int round = 1; round <= rounds; ++round)
     {
         std::printf ("Round %d of %d\n  curl...\n", round, rounds);
         root.getChildFile ("curl").deleteRecursively();
-        auto start = std::chrono::steady_clock::now();
-        const auto curlResult =
-            runTool ({ "curl", "-sS", "--ftp-create-dirs", "-T",
-                       plain.getFullPathName() + "/{IMAGE.DAT,CDTEXT.BIN,DDPID,DDPMS,PQDESCR,MD5-Checksum.md5}",
-                       "ftp://plant:secret@127.0.0.1:" + juce::String (port) + "/curl/" });
-        curlBest = std::min (curlBest, secondsSince (start));
+        int curlResult = 0;
+        curlBest.keepBest (measure (
+            [&]
+            {
+                curlResult =
+                    runTool ({ "curl", "-sS", "--ftp-create-dirs", "-T",
+                               plain.getFullPathName() + "/{IMAGE.DAT,CDTEXT.BIN,DDPID,DDPMS,PQDESCR,MD5-Checksum.md5}",
+                               "ftp://plant:secret@127.0.0.1:" + juce::String (port) + "/curl/" });
+            }));
         root.getChildFile ("curl").deleteRecursively();
         if (curlResult != 0)
             std::printf ("  curl failed: %d\n", curlResult);
+        if (round == 1)
+            peakBeforeDelivery = peakMegabytes();
 
         std::printf ("  delivery...\n");
         root.getChildFile ("app").deleteRecursively();
         Listener listener;
         FTPDelivery delivery (plant, *set, "app", cipher.get(), listener);
         ConsoleProgress progress;
-        start = std::chrono::steady_clock::now();
-        delivery.runJob (progress);
-        appBest = std::min (appBest, secondsSince (start));
+        appBest.keepBest (measure ([&] { delivery.runJob (progress); }));
         if (delivery.getResult() != FTPDelivery::Result::delivered)
         {
             std::printf ("  delivery failed: %s\n", delivery.getProblem().toRawUTF8());
@@ -185,27 +188,13 @@ int run (const juce::File& work, int rounds)
     std::printf ("\nmd5sum -c in the server's folder:\n%s", check.toRawUTF8());
     server.kill();
 
-    const auto ratio = appBest / curlBest;
-    const auto peak = peakMegabytes();
-    std::printf ("Best of %d rounds   wall clock\n", rounds);
-    std::printf ("curl:               %6.2f s\n", curlBest);
-    std::printf ("Tavlo delivery:     %6.2f s\n", appBest);
-    std::printf ("Ratio:              %6.2f    (target: at most 1.20)\n", ratio);
-    std::printf ("Peak memory:        %.1f MB (target: under 100 MB)\n", peak);
-
-    const auto passed = delivered && checked && ratio <= 1.2 && peak < 100.0;
-    std::printf ("%s\n", passed ? "PASS" : "FAIL");
-    return passed ? 0 : 1;
+    const auto met = printComparison (rounds, { "curl", curlBest }, { { "Tavlo delivery", appBest } },
+                                      peakBeforeDelivery, "delivery", 1.2);
+    return verdict (delivered && checked && met);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    const auto started = BenchmarkSupport::startRun (argc, argv, "tavlo-upload-benchmark-");
-    if (! started)
-        return 2;
-
-    const auto result = run (started->work, started->rounds);
-    started->work.deleteRecursively();
-    return result;
+    return BenchmarkSupport::runInWorkFolder (argc, argv, "tavlo-upload-benchmark-", run);
 }
