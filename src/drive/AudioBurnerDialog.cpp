@@ -16,6 +16,14 @@ const juce::String successText = "Finished burning the CD.\r\n\r\nBefore uploadi
 
 void error (const juce::String& text) { UserInteraction::current().showError (text); }
 
+// What a write that the drive refused says: the system's error or the drive's own.
+juce::String deviceErrorText (IDevice& drive)
+{
+    return drive.getErrorCode() == DeviceError::system
+               ? juce::String::formatted ("System Error: 0x%06x", drive.getSystemError())
+               : juce::String::formatted ("IDevice Error: 0x%06x", drive.getErrorCode());
+}
+
 juce::String formatSpan (juce::RelativeTime span)
 {
     return juce::String::formatted ("%02d:%02d:%02d", (int) span.inHours() % 24, (int) span.inMinutes() % 60,
@@ -514,9 +522,7 @@ void AudioBurnerDialog::checkAudioSuccess (IAudioCD* audio, IDevice* drive)
         return;
 
     if (code == EngineError::audioCDDevice)
-        error (drive->getErrorCode() == DeviceError::system
-                   ? juce::String::formatted ("System Error: 0x%06x", drive->getSystemError())
-                   : juce::String::formatted ("IDevice Error: 0x%06x", drive->getErrorCode()));
+        error (deviceErrorText (*drive));
     else if (code == EngineError::system)
         error (juce::String::formatted ("System Error: 0x%06x", audio->getSystemError()));
     else
@@ -530,9 +536,7 @@ void AudioBurnerDialog::checkDataSuccess (IDataDisc* data, IDevice* drive)
         return;
 
     if (code == EngineError::dataDiscDevice)
-        error (drive->getErrorCode() == DeviceError::system
-                   ? juce::String::formatted ("System Error: 0x%06x", drive->getSystemError())
-                   : juce::String::formatted ("IDevice Error: 0x%06x", drive->getErrorCode()));
+        error (deviceErrorText (*drive));
     else if (code == EngineError::system)
         error (juce::String::formatted ("System Error: 0x%06x", data->getSystemError()));
     else

@@ -492,13 +492,7 @@ bool MainComponent::importAudioDisc (juce::File folder)
     {
         RipperDialog dialog (&disc, folder.getFullPathName());
         RipperDialogWindow window ("Copy CD", juce::Colour (0xfff0f0f0), dialog);
-
-        DialogRequest request;
-        request.title = "Copy CD";
-        request.content = &dialog;
-        request.centreAround = this;
-        request.window = &window;
-        UserInteraction::current().runDialog (request);
+        runDriveDialog (dialog, window, "Copy CD");
         copied = dialog.ripped;
     }
     refreshTable();
@@ -512,14 +506,18 @@ bool MainComponent::exportAudioDisc()
 {
     AudioBurnerDialog dialog (&disc);
     AudioBurnerDialogWindow window ("Burn CD", juce::Colour (0xfff0f0f0), dialog);
+    runDriveDialog (dialog, window, "Burn CD");
+    return dialog.burned;
+}
 
+void MainComponent::runDriveDialog (juce::Component& dialog, juce::DialogWindow& window, const juce::String& title)
+{
     DialogRequest request;
-    request.title = "Burn CD";
+    request.title = title;
     request.content = &dialog;
     request.centreAround = this;
     request.window = &window;
     UserInteraction::current().runDialog (request);
-    return dialog.burned;
 }
 
 void MainComponent::deleteIndex (int row)

@@ -146,6 +146,8 @@ private:
     void askMasterType();
     void createScreenLabels();
     void addControls();
+    // Shows a drive dialog in its window, modally over the screen.
+    void runDriveDialog (juce::Component& dialog, juce::DialogWindow& window, const juce::String& title);
 
     // Declared first, so that it goes last: the table and the fields ask it whether the preview
     // plays until they are gone.
