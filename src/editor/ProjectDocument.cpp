@@ -300,5 +300,24 @@ bool ProjectDocument::saveTo (const juce::File& target)
     stopTimer();
     recovery.remove();
     setFile (target, false);
+    warnIfKeptAudioIsTemporary();
     return true;
+}
+
+// A table edited after the master was made holds the master's audio, which goes at exit.
+void ProjectDocument::warnIfKeptAudioIsTemporary()
+{
+    const auto exported = screen.getExportFolder();
+    if (exported == juce::File() || screen.getDiscAsMade() != nullptr)
+        return;
+
+    for (const auto* item : screen.getDisc().items)
+        if (item->fileName.isNotEmpty() && juce::File (item->folder) == exported)
+        {
+            UserInteraction::current().showWarning (
+                "The project was saved. Its audio is now the finished master in a temporary folder, which is "
+                "removed when the program closes: use \"Keep Master...\" in the File menu to keep it, and point to "
+                "the kept IMAGE.DAT when the project is opened again.");
+            return;
+        }
 }

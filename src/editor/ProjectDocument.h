@@ -73,6 +73,7 @@ private:
     std::unique_ptr<Opened> offerRecovery();
     void setFile (const juce::File& newFile, bool changedSinceSaved);
     bool saveTo (const juce::File& target);
+    void warnIfKeptAudioIsTemporary();
     void timerCallback() override;
 
     MainComponent& screen;

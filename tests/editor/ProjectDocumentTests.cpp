@@ -247,10 +247,16 @@ TEST_F (ProjectDocumentTest, AFinishedProjectKeepsItsSourcesAndMakesTheSameMaste
     ASSERT_TRUE (screen->finishProject());
     EXPECT_EQ (juce::MD5 (screen->getExportFolder().getChildFile ("IMAGE.DAT")).toHexString(), firstMd5);
 
-    // Edited after finishing, the table itself is what is kept.
+    // Edited after finishing, the table itself is what is kept, and saving says what that means.
     screen->projectLocked = false;
     screen->itemsChanged();
     EXPECT_EQ (screen->getDiscAsMade(), nullptr);
+    ui.clear();
+    command (MainCommands::saveProjectCommand);
+    ASSERT_EQ (ui.getSummaries().size(), 1);
+    EXPECT_TRUE (
+        ui.getSummaries()[0].startsWith ("Warning!: The project was saved. Its audio is now the finished master"))
+        << ui.getSummaries()[0];
 }
 
 TEST_F (ProjectDocumentTest, TheKeptMasterPassesMd5sumAndReadsBack)
