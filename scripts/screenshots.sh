@@ -46,12 +46,17 @@ export HOME="$home"
   main=$(xdotool search --onlyvisible --name "Orvane Inc. \(Demo\) Tavlo" | head -1)
   import -window root "$out/main-screen.png"
 
-  xdotool mousemove --window "$main" 30 10 click 1   # the "Tools" menu
+  xdotool mousemove --window "$main" 22 10 click 1   # the "File" menu
+  sleep 0.7
+  import -window root "$out/menu-file.png"
+  xdotool key Escape
+  sleep 0.3
+  xdotool mousemove --window "$main" 76 10 click 1   # "Tools"
   sleep 0.7
   import -window root "$out/menu-tools.png"
   xdotool key Escape
   sleep 0.3
-  xdotool mousemove --window "$main" 120 10 click 1  # "Help"
+  xdotool mousemove --window "$main" 182 10 click 1  # "Help"
   sleep 0.7
   import -window root "$out/menu-help.png"
   xdotool key Down Down Return                        # "About"
