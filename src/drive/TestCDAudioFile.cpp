@@ -1,5 +1,6 @@
 #include "drive/TestCDAudioFile.h"
 
+#include "formats/CDAudioBytes.h"
 #include "formats/DiscAudioWriter.h"
 
 namespace TestCDAudioFile
@@ -7,26 +8,6 @@ namespace TestCDAudioFile
 namespace
 {
 constexpr int streamBuffer = 32768;
-
-// The canonical header of a 16-bit stereo PCM WAV file at 44.1 kHz holding dataBytes of samples.
-juce::MemoryBlock wavHeader (juce::int64 dataBytes)
-{
-    constexpr int headerBytes = 44;
-    juce::MemoryOutputStream header;
-    header.write ("RIFF", 4);
-    header.writeInt ((int) (juce::uint32) (dataBytes + headerBytes - 8));
-    header.write ("WAVEfmt ", 8);
-    header.writeInt (16);
-    header.writeShort (1); // PCM
-    header.writeShort (2);
-    header.writeInt (44100);
-    header.writeInt (44100 * RawAudioFormat::bytesPerFrame);
-    header.writeShort ((short) RawAudioFormat::bytesPerFrame);
-    header.writeShort (16);
-    header.write ("data", 4);
-    header.writeInt ((int) (juce::uint32) dataBytes);
-    return header.getMemoryBlock();
-}
 
 Result renderTracks (CDItem& disc, RawAudioFormatWriter& out, const std::function<void (double)>& progress,
                      const std::function<bool()>& shouldStop)
@@ -53,7 +34,7 @@ Result renderTracks (CDItem& disc, RawAudioFormatWriter& out, const std::functio
 // burn, and waiting for the disk would only slow the burn down.
 bool completeHeader (juce::FileOutputStream& file, RawAudioFormatWriter& out)
 {
-    const auto header = wavHeader (out.getBytesWritten());
+    const auto header = CDAudioBytes::wavHeader (out.getBytesWritten());
     return ! out.hasFailed() && file.setPosition (0) && file.write (header.getData(), header.getSize())
            && file.setPosition (0) && file.getStatus().wasOk();
 }
@@ -68,7 +49,7 @@ Result render (CDItem& disc, const juce::File& target, const std::function<void 
     {
         auto stream = std::make_unique<juce::FileOutputStream> (target, streamBuffer);
         auto* file = stream.get();
-        const auto header = wavHeader (0);
+        const auto header = CDAudioBytes::wavHeader (0);
 
         // The samples go in as raw CD audio, so that sources stored that way are copied as bytes;
         // the header is completed once their number is known.

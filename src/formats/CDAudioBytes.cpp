@@ -47,4 +47,32 @@ std::optional<juce::int64> findFirstSample (juce::InputStream& in, juce::AudioFo
 
     return {};
 }
+
+juce::MemoryBlock wavHeader (juce::int64 dataBytes, int reservedBytes)
+{
+    constexpr int canonicalBytes = 44;
+    const auto junkBytes = reservedBytes > 0 ? 8 + reservedBytes : 0;
+
+    juce::MemoryOutputStream header; // JUCE's streams write little-endian, as WAV files hold numbers
+    header.write ("RIFF", 4);
+    header.writeInt ((int) (juce::uint32) (dataBytes + canonicalBytes + junkBytes - 8));
+    header.write ("WAVE", 4);
+    if (reservedBytes > 0)
+    {
+        header.write ("JUNK", 4);
+        header.writeInt (reservedBytes);
+        header.writeRepeatedByte (0, (size_t) reservedBytes);
+    }
+    header.write ("fmt ", 4);
+    header.writeInt (16);
+    header.writeShort (1); // PCM
+    header.writeShort (2);
+    header.writeInt (44100);
+    header.writeInt (44100 * RawAudioFormat::bytesPerFrame);
+    header.writeShort ((short) RawAudioFormat::bytesPerFrame);
+    header.writeShort (16);
+    header.write ("data", 4);
+    header.writeInt ((int) (juce::uint32) dataBytes);
+    return header.getMemoryBlock();
+}
 } // namespace CDAudioBytes

@@ -1,6 +1,7 @@
 #include "formats/CueWavExport.h"
 
 #include "disc/RawAudioFormat.h"
+#include "formats/CDAudioBytes.h"
 #include "formats/DDPRecords.h"
 #include "formats/DiscAudioWriter.h"
 
@@ -9,31 +10,6 @@ namespace
 constexpr int wavHeaderSize = 44;
 constexpr int copyBlock = 1 << 20;
 constexpr size_t streamBuffer = 1 << 18;
-
-void putLittleEndian (juce::MemoryOutputStream& out, juce::uint32 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.writeByte ((char) ((value >> (8 * i)) & 0xff));
-}
-
-// The canonical header of 16-bit stereo PCM at 44.1 kHz.
-juce::MemoryBlock wavHeader (juce::int64 dataBytes)
-{
-    juce::MemoryOutputStream out;
-    out.write ("RIFF", 4);
-    putLittleEndian (out, (juce::uint32) (dataBytes + wavHeaderSize - 8), 4);
-    out.write ("WAVEfmt ", 8);
-    putLittleEndian (out, 16, 4);
-    putLittleEndian (out, 1, 2); // PCM
-    putLittleEndian (out, 2, 2);
-    putLittleEndian (out, 44100, 4);
-    putLittleEndian (out, 44100 * RawAudioFormat::bytesPerFrame, 4);
-    putLittleEndian (out, RawAudioFormat::bytesPerFrame, 2);
-    putLittleEndian (out, 16, 2);
-    out.write ("data", 4);
-    putLittleEndian (out, (juce::uint32) dataBytes, 4);
-    return out.getMemoryBlock();
-}
 
 // CUE texts are quoted: a quote inside one would end it.
 juce::String quoted (const juce::String& text) { return "\"" + text.replaceCharacter ('"', '\'') + "\""; }
@@ -179,7 +155,7 @@ bool CueWavExport::writeDiscWav (JobProgress& progress, juce::Array<juce::int64>
         auto stream = file.createOutputStream (streamBuffer);
         if (stream == nullptr || stream->failedToOpen())
             return false;
-        const auto header = wavHeader (0); // sizes follow once known
+        const auto header = CDAudioBytes::wavHeader (0); // sizes follow once known
         if (! stream->write (header.getData(), header.getSize()))
             return false;
 
@@ -203,7 +179,7 @@ bool CueWavExport::writeDiscWav (JobProgress& progress, juce::Array<juce::int64>
     }
 
     juce::FileOutputStream patch (file);
-    const auto header = wavHeader (trackStarts.getLast());
+    const auto header = CDAudioBytes::wavHeader (trackStarts.getLast());
     return patch.openedOk() && patch.setPosition (0) && patch.write (header.getData(), header.getSize())
            && flushedOk (patch);
 }
@@ -224,7 +200,7 @@ bool CueWavExport::writeTrackWavs (JobProgress& progress, const juce::Array<juce
         progress.setProgress (0.5 + 0.5 * (track - 1) / lastTrack);
 
         const auto start = trackStarts[track - 1], bytes = trackStarts[track] - start;
-        const auto header = wavHeader (bytes);
+        const auto header = CDAudioBytes::wavHeader (bytes);
         juce::FileOutputStream out (folder.getChildFile (name), streamBuffer);
         if (! out.openedOk() || ! out.write (header.getData(), header.getSize())
             || ! copyRange (discWav, wavHeaderSize + start, bytes, out) || ! flushedOk (out))
