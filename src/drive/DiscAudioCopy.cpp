@@ -1,9 +1,13 @@
 #include "drive/DiscAudioCopy.h"
 
+#include "formats/CDAudioBytes.h"
+
 namespace
 {
-constexpr int samplesPerBlock = DiscUnits::blockBytes / 4;
 constexpr int streamBufferBytes = 32768;
+
+// The header has the room JUCE's WAV writer leaves in it, as copies have always had.
+constexpr int reservedHeaderBytes = 52;
 } // namespace
 
 DiscAudioCopy::DiscAudioCopy (IDevice& deviceToRead, juce::File targetFile)
@@ -16,59 +20,62 @@ DiscAudioCopy::~DiscAudioCopy() { finish (false); }
 bool DiscAudioCopy::createFile()
 {
     target.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (target, streamBufferBytes);
-    if (stream->failedToOpen())
-        return false;
+    audioBytes = 0;
+    file = std::make_unique<juce::FileOutputStream> (target, streamBufferBytes);
+    if (! file->failedToOpen() && writeHeader())
+        return true;
 
-    juce::WavAudioFormat wav;
-    writer.reset (wav.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
-    if (writer == nullptr)
-    {
-        stream.reset();
-        target.deleteFile();
-        return false;
-    }
-    stream.release(); // the writer owns it now
-    return true;
+    file.reset();
+    target.deleteFile();
+    return false;
+}
+
+bool DiscAudioCopy::writeHeader()
+{
+    const auto header = CDAudioBytes::wavHeader (audioBytes, reservedHeaderBytes);
+    return file->setPosition (0) && file->write (header.getData(), header.getSize());
 }
 
 DiscAudioCopy::Result DiscAudioCopy::copy (int blocks, const std::function<bool()>& stopRequested,
                                            const std::function<void (double)>& progressChanged)
 {
-    buffer.malloc ((size_t) blocksPerRead * DiscUnits::blockBytes);
-
-    // Integer samples for JUCE's writer: the left and right 16-bit values of each block, unpacked
-    // into the top bits as the writer expects them.
-    juce::HeapBlock<int> left (blocksPerRead * samplesPerBlock), right (blocksPerRead * samplesPerBlock);
-    const int* channels[] = { left.get(), right.get(), nullptr };
+    buffer.malloc ((size_t) blocksPerWrite * DiscUnits::blockBytes);
 
     for (int address = 0; address < blocks;)
     {
-        const int count = juce::jmin (blocksPerRead, blocks - address);
-        if (! device.readRaw (address, count, buffer.get()))
-        {
-            if (stopRequested())
-                return Result::stopped;
-            failedAddress = firstUnreadableBlock (address, count);
-            return Result::failed;
-        }
-        if (stopRequested())
-            return Result::stopped;
+        const int count = juce::jmin (blocksPerWrite, blocks - address);
+        if (const auto result = readIntoBuffer (address, count, stopRequested); result != Result::complete)
+            return result;
 
-        const auto* bytes = buffer.get();
-        for (int i = 0; i < count * samplesPerBlock; ++i, bytes += 4)
-        {
-            left[i] = (int) (std::int16_t) (bytes[0] | (bytes[1] << 8)) * 65536;
-            right[i] = (int) (std::int16_t) (bytes[2] | (bytes[3] << 8)) * 65536;
-        }
-        if (! writer->write (channels, count * samplesPerBlock))
+        const auto bytes = (size_t) count * DiscUnits::blockBytes;
+        if (! file->write (buffer.get(), bytes))
         {
             failedAddress = address;
             return Result::failed;
         }
+        audioBytes += (juce::int64) bytes;
 
         address += count;
         progressChanged ((double) address / blocks);
+    }
+    return Result::complete;
+}
+
+DiscAudioCopy::Result DiscAudioCopy::readIntoBuffer (int address, int count, const std::function<bool()>& stopRequested)
+{
+    for (int done = 0; done < count;)
+    {
+        const int blocks = juce::jmin (blocksPerRead, count - done);
+        if (! device.readRaw (address + done, blocks, buffer.get() + (size_t) done * DiscUnits::blockBytes))
+        {
+            if (stopRequested())
+                return Result::stopped;
+            failedAddress = firstUnreadableBlock (address + done, blocks);
+            return Result::failed;
+        }
+        if (stopRequested())
+            return Result::stopped;
+        done += blocks;
     }
     return Result::complete;
 }
@@ -83,8 +90,12 @@ int DiscAudioCopy::firstUnreadableBlock (int address, int count)
 
 void DiscAudioCopy::finish (bool keep)
 {
-    const bool opened = writer != nullptr;
-    writer.reset();
-    if (opened && ! keep)
+    if (file == nullptr)
+        return;
+
+    if (keep)
+        writeHeader(); // with the sizes, now known
+    file.reset();
+    if (! keep)
         target.deleteFile();
 }

@@ -2,22 +2,25 @@
 
 #include "drive/IDevice.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
 
 #include <functional>
 
 // Copies the audio programme of a disc, from address 0 to the end of its audio session, into one
-// 16-bit stereo 44.1 kHz WAV file, in raw reads of up to 26 blocks into one buffer. A copy that
-// does not end in success leaves no file behind.
+// 16-bit stereo 44.1 kHz WAV file. The disc is read in raw reads of up to 26 blocks into one buffer
+// that holds four such reads; the blocks go into the file as read (a disc holds its samples as such
+// a file does), four reads at a time, as fewer, larger writes cost less. A copy that does not end in
+// success leaves no file behind.
 class DiscAudioCopy
 {
 public:
     static constexpr int blocksPerRead = 26;
+    static constexpr int blocksPerWrite = 4 * blocksPerRead;
 
     DiscAudioCopy (IDevice& device, juce::File target);
     ~DiscAudioCopy();
 
-    // Creates the file and its writer; false when either cannot be made.
+    // Creates the file and writes its header; false when either fails.
     bool createFile();
 
     enum class Result
@@ -27,7 +30,7 @@ public:
         stopped
     };
 
-    // Reads blocks 0 to blocks - 1, telling the progress (0..1) after every read. The copy stops
+    // Reads blocks 0 to blocks - 1, telling the progress (0..1) after every write. The copy stops
     // when stopRequested says so.
     Result copy (int blocks, const std::function<bool()>& stopRequested,
                  const std::function<void (double)>& progressChanged);
@@ -38,10 +41,13 @@ public:
     int failedAddress = -1;
 
 private:
+    Result readIntoBuffer (int address, int count, const std::function<bool()>& stopRequested);
     int firstUnreadableBlock (int address, int count);
+    bool writeHeader();
 
     IDevice& device;
     const juce::File target;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::unique_ptr<juce::FileOutputStream> file;
+    juce::int64 audioBytes = 0;
     juce::HeapBlock<std::uint8_t> buffer;
 };

@@ -83,7 +83,13 @@ void CopyDialogFixture::expectAudio (int seed, int first, int blocks) const
     constexpr int chunk = 65536;
     juce::HeapBlock<int> left (chunk), right (chunk);
     int* channels[] = { left.get(), right.get() };
+    const int* writeFrom[] = { left.get(), right.get(), nullptr };
     const auto firstSample = (juce::int64) first * CueImages::samplesPerBlock;
+
+    juce::MemoryBlock written;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::MemoryOutputStream (written, false), 44100.0, 2, 16, {}, 0));
+    ASSERT_NE (writer, nullptr);
 
     for (juce::int64 start = 0; start < reader->lengthInSamples; start += chunk)
     {
@@ -93,5 +99,11 @@ void CopyDialogFixture::expectAudio (int seed, int first, int blocks) const
             for (int channel = 0; channel < 2; ++channel)
                 ASSERT_EQ (channels[channel][i] >> 16, CueImages::sampleOf (seed, firstSample + start + i, channel))
                     << "sample " << start + i << " channel " << channel;
+        ASSERT_TRUE (writer->write (writeFrom, count));
     }
+
+    writer.reset();
+    juce::MemoryBlock file;
+    ASSERT_TRUE (audioFile().loadFileAsData (file));
+    EXPECT_TRUE (file == written) << "audio.wav differs from JUCE's WAV file of its audio";
 }
