@@ -85,6 +85,7 @@ int run (const juce::File& work, int rounds)
     bool copied = true;
     double peakBeforeCopy = 0.0;
     const auto bin = images.getChildFile ("disc.bin"), copyOfBin = work.getChildFile ("copy.bin");
+    const auto wav = target.getChildFile ("audio.wav");
 
     for (int round = 1; round <= rounds; ++round)
     {
@@ -96,7 +97,9 @@ int run (const juce::File& work, int rounds)
                 cp.start (juce::StringArray { "cp", bin.getFullPathName(), copyOfBin.getFullPathName() });
                 cp.waitForProcessToFinish (-1);
             }));
+        // Removing a copy frees its cached pages, which takes time: neither side is timed for it.
         copyOfBin.deleteFile();
+        wav.deleteFile();
         if (round == 1)
             peakBeforeCopy = peakMegabytes();
 
@@ -105,7 +108,6 @@ int run (const juce::File& work, int rounds)
     }
 
     // The WAV file holds the BIN's bytes behind its header.
-    const auto wav = target.getChildFile ("audio.wav");
     const auto header = wav.getSize() - bin.getSize();
     const auto same = header > 0 && md5Of (wav, header) == md5Of (bin, 0);
     std::printf ("\naudio.wav: %lld bytes, its audio %s the BIN\n", (long long) wav.getSize(),
