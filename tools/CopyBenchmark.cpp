@@ -54,19 +54,32 @@ bool writeImage (const juce::File& folder)
     return out.getStatus().wasOk();
 }
 
-// The dialog's whole run, from Start until it has handed the disc over.
-bool copyThroughDialog (const juce::File& target)
+// Opens the dialog on the image and copies it; copied tells whether the whole disc came over. The
+// time is that of the dialog's run from Start until it has handed the disc over, seen within a
+// millisecond: opening the dialog, which looks for drives, is no part of the copy and is timed
+// apart, in opening.
+Times copyThroughDialog (const juce::File& target, bool& copied, Times& opening)
 {
     CDItem disc;
-    RipperDialog dialog (&disc, target.getFullPathName());
-    auto& selector = dialog.getDriveSelector();
-    selector.setSelectedItemIndex (selector.getNumItems() - 1, juce::sendNotificationSync);
-    dialog.UpdateDeviceInformation();
-    dialog.buttonClicked (&dialog.getStartButton());
+    std::unique_ptr<RipperDialog> dialog;
+    opening.keepBest (measure (
+        [&]
+        {
+            dialog = std::make_unique<RipperDialog> (&disc, target.getFullPathName());
+            auto& selector = dialog->getDriveSelector();
+            selector.setSelectedItemIndex (selector.getNumItems() - 1, juce::sendNotificationSync);
+            dialog->UpdateDeviceInformation();
+        }));
 
-    while (! dialog.idle || dialog.isThreadRunning() || (dialog.ripped && disc.items.isEmpty()))
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return dialog.ripped && disc.items.size() == trackCount;
+    const auto times = measure (
+        [&]
+        {
+            dialog->buttonClicked (&dialog->getStartButton());
+            while (! dialog->idle || dialog->isThreadRunning() || (dialog->ripped && disc.items.isEmpty()))
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        });
+    copied = dialog->ripped && disc.items.size() == trackCount;
+    return times;
 }
 
 int run (const juce::File& work, int rounds)
@@ -81,7 +94,7 @@ int run (const juce::File& work, int rounds)
         return 2;
 
     HeadlessInteraction ui;
-    Times baselineBest, copyBest;
+    Times baselineBest, copyBest, openingBest;
     bool copied = true;
     double peakBeforeCopy = 0.0;
     const auto bin = images.getChildFile ("disc.bin"), copyOfBin = work.getChildFile ("copy.bin");
@@ -104,7 +117,9 @@ int run (const juce::File& work, int rounds)
             peakBeforeCopy = peakMegabytes();
 
         std::printf ("  copy through the dialog...\n");
-        copyBest.keepBest (measure ([&] { copied = copyThroughDialog (target) && copied; }));
+        bool copiedThisRound = false;
+        copyBest.keepBest (copyThroughDialog (target, copiedThisRound, openingBest));
+        copied = copied && copiedThisRound;
     }
 
     // The WAV file holds the BIN's bytes behind its header.
@@ -113,6 +128,8 @@ int run (const juce::File& work, int rounds)
     std::printf ("\naudio.wav: %lld bytes, its audio %s the BIN\n", (long long) wav.getSize(),
                  same ? "the same as" : "DIFFERENT from");
 
+    std::printf ("Opening the dialog (not timed with the copy): best %.3f s wall, %.3f s CPU\n", openingBest.wall,
+                 openingBest.cpu);
     const auto met = printComparison (rounds, { "Baseline (cp of the BIN)", baselineBest },
                                       { { "Copy into a project", copyBest } }, peakBeforeCopy, "copy");
     return verdict (copied && same && ui.getMessages().isEmpty() && met);
