@@ -3,6 +3,7 @@
 
 #include "support/CueImages.h"
 #include "support/DiscFixtures.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,7 @@ TEST (CueImageReader, RefusesBrokenSheetsWithAReason)
 
 TEST (CueImageReader, InlineTextInUtf8OrLatin1AndPackFiles)
 {
+    ScriptedUserInteraction ui; // a damaged pack file would be reported through it
     TestHelpers::TempFolder folder;
     const juce::String sheet = juce::CharPointer_UTF8 ("TITLE \"Caf\xc3\xa9 \xe2\x82\xac\"\nPERFORMER \"Band\"\n"
                                                        "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n"
