@@ -487,6 +487,8 @@ bool MainComponent::importTrack (int row, juce::Array<juce::File> files)
 
 bool MainComponent::importAudioDisc (juce::File folder)
 {
+    // The copy starts a new project: the master of the one it replaces goes with it.
+    discardExport();
     newProject();
     bool copied = false;
     {
