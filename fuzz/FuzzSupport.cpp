@@ -17,6 +17,8 @@ public:
     }
     AlertReply runAlert (const AlertRequest&) override { return {}; }
     juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
+    juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
+    juce::File chooseFolder (const FileChooserRequest&) override { return {}; }
     bool runJob (BackgroundJob&, const JobWindowOptions&) override { return false; }
     void runDialog (const DialogRequest&) override {}
     bool openUrl (const juce::URL&) override { return false; }
