@@ -3,6 +3,7 @@
 #include "app/ApplicationInfo.h"
 #include "app/UserInteraction.h"
 #include "disc/RawAudioFormat.h"
+#include "formats/PlainXml.h"
 #include "formats/ProjectSources.h"
 #include "formats/SafeFileWrite.h"
 #include "formats/XmlNumbers.h"
@@ -337,6 +338,15 @@ bool ProjectFile::save (const juce::File& file, const CDItem& disc, const Projec
     return false;
 }
 
+std::unique_ptr<juce::XmlElement> ProjectFile::parse (const juce::File& file)
+{
+    // TAVLOPROJECT > AUDIO > ITEM, with room for what a later version may add.
+    constexpr int maximumDepth = 8;
+
+    juce::MemoryBlock bytes;
+    return file.loadFileAsData (bytes) ? PlainXml::parse (bytes, maximumDepth) : nullptr;
+}
+
 bool ProjectFile::read (const juce::File& file, CDItem& scratch, ProjectState& state,
                         std::vector<ProjectSource>& sources)
 {
@@ -349,7 +359,7 @@ bool ProjectFile::read (const juce::File& file, CDItem& scratch, ProjectState& s
         return false;
     }
 
-    const auto root = juce::parseXML (file);
+    const auto root = parse (file);
     if (root == nullptr || ! root->hasTagName (rootTag))
     {
         const auto looksLikeOurs = file.loadFileAsString().contains ("<" + rootTag);

@@ -42,6 +42,10 @@ juce::MemoryBlock toBytes (const CDItem& disc, const ProjectState& state, const 
 // file that was there stays whole.
 bool save (const juce::File& file, const CDItem& disc, const ProjectState& state);
 
+// The XML of a project or recovery file; null when the file cannot be read or holds no plain XML
+// (PlainXml) of at most a project's depth.
+std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
+
 // Reads a project file into an empty scratch disc and the state, and lists its source files
 // (unchecked). A file that is damaged, of another program or of a newer format is reported.
 bool read (const juce::File& file, CDItem& scratch, ProjectState& state, std::vector<ProjectSource>& sources);

@@ -46,7 +46,7 @@ void RecoveryFile::remove()
 
 juce::File RecoveryFile::projectFileOf (const juce::File& recoveryFile)
 {
-    const auto xml = juce::parseXML (recoveryFile);
+    const auto xml = ProjectFile::parse (recoveryFile);
     const auto path = xml != nullptr ? xml->getStringAttribute (projectFileAttribute) : juce::String();
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }

@@ -268,23 +268,40 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
     addFiles (saved, { makeWav (audio, "a.wav", 58900, 1) });
     ASSERT_TRUE (ProjectFile::save (projectFile, saved, {}));
     const auto text = projectFile.loadFileAsString();
+    const auto body = text.fromFirstOccurrenceOf ("?>", false, false);
+
+    // A document type whose file sets the format version: read, the project would open.
+    const auto typeFile = folder / "version.dtd";
+    typeFile.replaceWithText ("<!ENTITY version \"1\">");
 
     struct Refusal
     {
         const char* name;
-        juce::String content, message;
+        std::string content;
+        juce::String message;
     };
+    const juce::String damaged ("Error!: The project file broken.tavlo is damaged and cannot be opened.");
     const Refusal refusals[] = {
-        { "truncated", text.substring (0, text.length() / 2),
-          "Error!: The project file broken.tavlo is damaged and cannot be opened." },
-        { "a value that is no number", text.replace ("duration=\"", "duration=\"x"),
-          "Error!: The project file broken.tavlo is damaged and cannot be opened." },
+        { "truncated", text.substring (0, text.length() / 2).toStdString(), damaged },
+        { "a value that is no number", text.replace ("duration=\"", "duration=\"x").toStdString(), damaged },
         { "another program's XML", "<?xml version=\"1.0\"?>\n<playlist><track file=\"a.wav\"/></playlist>\n",
           "Error!: broken.tavlo is not a Tavlo project file." },
         { "JSON", "{ \"tracks\": [ 1, 2 ] }", "Error!: broken.tavlo is not a Tavlo project file." },
-        { "a newer format", text.replace ("formatVersion=\"1\"", "formatVersion=\"2\""),
+        { "a newer format", text.replace ("formatVersion=\"1\"", "formatVersion=\"2\"").toStdString(),
           "Error!: The project file broken.tavlo was saved by a newer version of Tavlo (project format 2) and cannot "
           "be opened with this one." },
+        // Each of these made the XML parser read past the end of the text, never return or overflow the stack.
+        { "bytes that are not UTF-8", "<TAVLOPROJECT>\xff", damaged },
+        { "a character reference cut off", "<TAVLOPROJECT formatVersion=\"&#x", damaged },
+        { "an entity that names itself",
+          "<!DOCTYPE TAVLOPROJECT [<!ENTITY loop \"&loop;\">]><TAVLOPROJECT formatVersion=\"&loop;\"/>", damaged },
+        { "a document type in another file",
+          ("<!DOCTYPE TAVLOPROJECT SYSTEM \"" + typeFile.getFullPathName() + "\">"
+           + body.replace ("formatVersion=\"1\"", "formatVersion=\"&version;\""))
+              .toStdString(),
+          damaged },
+        { "elements nested beyond any project",
+          "<TAVLOPROJECT>" + juce::String::repeatedString ("<a>", 300000).toStdString(), damaged },
     };
 
     CDItem current;
@@ -298,12 +315,39 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
         SCOPED_TRACE (refusal.name);
         ui.clear();
         const auto broken = folder / "broken.tavlo";
-        broken.replaceWithText (refusal.content);
+        broken.replaceWithData (refusal.content.data(), refusal.content.size());
         EXPECT_FALSE (ProjectFile::open (broken, current, state));
         EXPECT_EQ (ui.getSummaries(), juce::StringArray ({ refusal.message }));
         EXPECT_EQ (describe (current), before);
         EXPECT_EQ (state.jobNumber, "77");
     }
+}
+
+TEST_F (ProjectFileTest, AHandEditedFileOpensAsSaved)
+{
+    CDItem saved;
+    addFiles (saved, { makeWav (audio, "a.wav", 58900, 1) });
+    saved.title = "Album & <Friends>";
+    ASSERT_TRUE (ProjectFile::save (projectFile, saved, {}));
+    const auto text = projectFile.loadFileAsString();
+
+    const std::pair<const char*, std::string> edits[] = {
+        { "a byte order mark", "\xef\xbb\xbf" + text.toStdString() },
+        { "comments and line feeds",
+          text.replace ("<AUDIO>", "<AUDIO><!-- tracks -->").replace ("\r\n", "\n").toStdString() + "<!-- end -->\n" },
+        { "single quotes", text.replace ("mcn=\"\"", "mcn=''").toStdString() },
+    };
+
+    for (const auto& [name, content] : edits)
+    {
+        SCOPED_TRACE (name);
+        projectFile.replaceWithData (content.data(), content.size());
+        CDItem reopened;
+        ProjectState state;
+        ASSERT_TRUE (ProjectFile::open (projectFile, reopened, state));
+        EXPECT_EQ (describe (reopened), describe (saved));
+    }
+    EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
 }
 
 TEST_F (ProjectFileTest, AFullDiskDuringASaveLeavesTheOldFileWhole)
