@@ -1,8 +1,12 @@
 #include "FuzzSupport.h"
+#include "ProjectSourceFiles.h"
 
+#include "app/StoredSettings.h"
 #include "disc/CDItem.h"
 #include "editor/DiscNumbering.h"
 #include "formats/DDPRecords.h"
+#include "formats/ProjectFile.h"
+#include "formats/RecoveryFile.h"
 
 #include <iostream>
 
@@ -11,6 +15,8 @@
 //   tavlo_fuzz_seeds cdtext FOLDER         CD-Text files of discs with few and with many texts
 //   tavlo_fuzz_seeds ddp FOLDER WAV...     control files of DDP sets of the files: audio only, and an Enhanced CD
 //   tavlo_fuzz_seeds iso FOLDER IMAGE...   ISO 9660 images without their system area and trailing zeros
+//   tavlo_fuzz_seeds project FOLDER        project files (and a recovery file) of discs made of the
+//                                          sources ProjectSourceFiles writes
 namespace
 {
 constexpr int seedSamples = 300;
@@ -241,6 +247,87 @@ bool makeIsoSeeds (const juce::File& folder, const juce::StringArray& images)
     return true;
 }
 
+// The files of the project folder as a disc: pauses and index offsets as the intake adds them
+// (none when gapless, the first file's carry then reaching into the second), an index point in the
+// second track, ISRCs, the MCN and CD-Text; with a data session when asked.
+void makeProjectDisc (CDItem& disc, const juce::File& projectFolder, bool gapless, bool dataSession)
+{
+    auto& settings = StoredSettings::getInstance()->getProps();
+    settings.setValue ("defaultpause", gapless ? 0 : 150);
+    settings.setValue ("indexoffset", gapless ? 0 : 10);
+
+    int row = 1;
+    disc.addAudioFile (ProjectSourceFiles::firstAudio (projectFolder), row);
+    disc.addAudioFile (ProjectSourceFiles::secondAudio (projectFolder), row);
+
+    auto& last = *disc.items.getLast();
+    auto* indexPoint = disc.createItem (last);
+    constexpr int framesBeforeIndex = 25;
+    indexPoint->indexNumber = last.indexNumber + 1;
+    indexPoint->indexOffset = 0;
+    indexPoint->fileOffset = last.fileOffset + CDDuration (framesBeforeIndex);
+    indexPoint->sourceSamples = last.sourceSamples - (juce::int64) framesBeforeIndex * CDDuration::samplesPerFrame;
+    last.sourceSamples = (juce::int64) framesBeforeIndex * CDDuration::samplesPerFrame;
+    disc.items.add (indexPoint);
+
+    disc.mcn = "1234567890128";
+    for (auto* item : disc.items)
+        if (item->indexNumber == 1)
+            item->isrc = "USS1Z99000" + juce::String (item->trackNumber).paddedLeft ('0', 2);
+    fillTexts (disc);
+
+    if (dataSession)
+    {
+        const auto image = ProjectSourceFiles::dataSession (projectFolder);
+        IndexItem dataTrack;
+        dataTrack.indexNumber = 1;
+        dataTrack.duration = CDDuration ((int) (image.getSize() / 2048));
+        dataTrack.folder = image.getParentDirectory().getFullPathName();
+        dataTrack.fileName = image.getFileName();
+        disc.dataItems.add (disc.createItem (dataTrack));
+    }
+
+    DiscNumbering::renumber (disc);
+}
+
+bool writeProjectSeed (const juce::File& seed, const juce::File& projectFolder, bool gapless, bool dataSession,
+                       const ProjectState& state)
+{
+    CDItem disc;
+    makeProjectDisc (disc, projectFolder, gapless, dataSession);
+    const auto bytes = ProjectFile::toBytes (disc, state, projectFolder.getChildFile (ProjectSourceFiles::projectName));
+    return seed.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+// The recovery file as the application writes it, beside the project so that it names the same
+// relative paths.
+bool writeRecoverySeed (const juce::File& seed, const juce::File& projectFolder, const ProjectState& state)
+{
+    const auto written = projectFolder.getChildFile ("recovered.tavlo");
+    {
+        auto disc = std::make_unique<CDItem>();
+        makeProjectDisc (*disc, projectFolder, false, false);
+        RecoveryFile recovery (written);
+        recovery.write (std::move (disc), state, projectFolder.getChildFile (ProjectSourceFiles::projectName));
+    } // the write under way is finished here
+
+    return written.moveFileTo (seed);
+}
+
+bool makeProjectSeeds (const juce::File& folder)
+{
+    const auto projectFolder = FuzzSupport::scratchFolder().getChildFile ("project");
+    const ProjectState files { 0, "AB12345", 2, "someone@example.com", false, false };
+    const ProjectState copied { 1, "CD-0001", 1, "plant@example.com", true, true };
+    const ProjectState image { 2, {}, 0, {}, false, false };
+
+    return ProjectSourceFiles::write (projectFolder)
+           && writeProjectSeed (folder.getChildFile ("files.tavlo"), projectFolder, false, false, files)
+           && writeProjectSeed (folder.getChildFile ("gapless.tavlo"), projectFolder, true, false, copied)
+           && writeProjectSeed (folder.getChildFile ("enhanced.tavlo"), projectFolder, false, true, image)
+           && writeRecoverySeed (folder.getChildFile ("recovered.tavlo"), projectFolder, files);
+}
+
 bool makeSeeds (const juce::String& kind, const juce::File& folder, const juce::StringArray& inputs)
 {
     if (! folder.createDirectory())
@@ -253,6 +340,8 @@ bool makeSeeds (const juce::String& kind, const juce::File& folder, const juce::
         return makeDDPSeeds (folder, inputs);
     if (kind == "iso")
         return makeIsoSeeds (folder, inputs);
+    if (kind == "project")
+        return makeProjectSeeds (folder);
     return false;
 }
 } // namespace
@@ -261,7 +350,7 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::cerr << "usage: tavlo_fuzz_seeds audio|cdtext|ddp|iso FOLDER [INPUT...]\n";
+        std::cerr << "usage: tavlo_fuzz_seeds audio|cdtext|ddp|iso|project FOLDER [INPUT...]\n";
         return 2;
     }
 

@@ -2,14 +2,14 @@
 # Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-fuzz/, writes their seed corpora from real encoders and tools, and runs them.
 #   scripts/fuzz.sh                    every target for 600 seconds, one after another
-#   scripts/fuzz.sh TARGET [SECONDS]   one target: audio, cdtext, ddp or iso (default 600 seconds)
+#   scripts/fuzz.sh TARGET [SECONDS]   one target: audio, cdtext, ddp, iso or project (default 600 seconds)
 #   scripts/fuzz.sh --build            build and write the seeds only
 # Runs are niced and single-process. New inputs gather in build-fuzz/corpus/TARGET, the log in
 # build-fuzz/runs/TARGET/fuzz-0.log, and whatever breaks a rule in build-fuzz/findings/TARGET.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(audio cdtext ddp iso)
+targets=(audio cdtext ddp iso project)
 build_dir=build-fuzz
 
 install_packages() {
@@ -35,11 +35,14 @@ build() {
   cmake --build "$build_dir" --parallel 2
 }
 
-# Seeds: small files from sox, flac, xorriso and genisoimage, and from the program's own writers.
+# Seeds: small files from sox, flac, xorriso and genisoimage, and from the program's own writers;
+# all of them again when a target has none yet.
 write_seeds() {
-  local seeds="$build_dir/seeds" work="$build_dir/seed-sources"
-  [ -d "$seeds" ] && return 0
-  rm -rf "$work" && mkdir -p "$work" "$seeds"/{audio,cdtext,ddp,iso}
+  local seeds="$build_dir/seeds" work="$build_dir/seed-sources" t complete=1
+  for t in "${targets[@]}"; do [ -d "$seeds/$t" ] || complete=0; done
+  [ $complete -eq 1 ] && return 0
+  rm -rf "$work" "$seeds" && mkdir -p "$work"
+  for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
   local tool="$build_dir/fuzz/tavlo_fuzz_seeds"
   export TMPDIR="$PWD/$work"
 
@@ -68,10 +71,12 @@ write_seeds() {
   genisoimage -quiet -R -J -o "$work/joliet.iso" "$work/tree"
   xorriso -as mkisofs -quiet -R -J -o "$work/xorriso.iso" "$work/tree" 2>/dev/null
   "$tool" iso "$seeds/iso" "$work/plain.iso" "$work/joliet.iso" "$work/xorriso.iso"
+
+  "$tool" project "$seeds/project"
   rm -rf "$work"
 }
 
-declare -A max_len=([audio]=8192 [cdtext]=4096 [ddp]=8192 [iso]=65536)
+declare -A max_len=([audio]=8192 [cdtext]=4096 [ddp]=8192 [iso]=65536 [project]=16384)
 
 run() {
   local target=$1 seconds=$2
