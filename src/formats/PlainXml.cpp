@@ -66,7 +66,7 @@ private:
             ++p;
     }
 
-    // White space, comments and processing instructions between elements.
+    // White space, comments and processing instructions around the root element.
     bool skipMisc()
     {
         for (;;)
@@ -194,9 +194,12 @@ private:
                 skipSpace();
                 return p < end && *p++ == '>';
             }
-            if (startsWith ("<!--") || startsWith ("<?"))
+            // JUCE's parser loops for ever on a processing instruction followed by text, so
+            // these stay outside the root element.
+            if (startsWith ("<!--"))
             {
-                if (! skipMisc())
+                p += 4;
+                if (! skipPast ("-->"))
                     return false;
             }
             else if (*p == '<')

@@ -5,9 +5,10 @@
 // Parses XML handed to the program from outside (project and recovery files). JUCE's parser reads
 // past the end of text that is not valid UTF-8 or ends inside a character reference, follows a
 // document type to other files and into entities without end, and recurses once per level of
-// nesting. So only plain XML reaches it: UTF-8 without NUL characters, elements with quoted
-// attributes, text, comments and processing instructions, the five named and numeric character
-// references, no document type or CDATA, and no deeper nesting than asked for.
+// nesting, and loops for ever on a processing instruction followed by text inside an element. So
+// only plain XML reaches it: UTF-8 without NUL characters; elements with quoted attributes, text
+// and comments; processing instructions only around the root element; the five named and numeric
+// character references; no document type or CDATA; and no deeper nesting than asked for.
 namespace PlainXml
 {
 // The document's root element; null for anything else.

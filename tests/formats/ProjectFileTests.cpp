@@ -290,9 +290,10 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
         { "a newer format", text.replace ("formatVersion=\"1\"", "formatVersion=\"2\"").toStdString(),
           "Error!: The project file broken.tavlo was saved by a newer version of Tavlo (project format 2) and cannot "
           "be opened with this one." },
-        // Each of these made the XML parser read past the end of the text, never return or overflow the stack.
+        // Each of these made the XML parser read past the end of the text, run for ever or overflow the stack.
         { "bytes that are not UTF-8", "<TAVLOPROJECT>\xff", damaged },
         { "a character reference cut off", "<TAVLOPROJECT formatVersion=\"&#x", damaged },
+        { "a processing instruction amid the text", "<TAVLOPROJECT><?a?>x</TAVLOPROJECT>", damaged },
         { "an entity that names itself",
           "<!DOCTYPE TAVLOPROJECT [<!ENTITY loop \"&loop;\">]><TAVLOPROJECT formatVersion=\"&loop;\"/>", damaged },
         { "a document type in another file",
