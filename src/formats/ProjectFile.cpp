@@ -164,7 +164,7 @@ public:
 
         return readState (*master, *client, state) && readDisc (*discElement) && readSources (root)
                && readItem (*pregap, *disc.pregapItem) && readList (root, "AUDIO", disc.items)
-               && readList (root, "DATA", disc.dataItems) && readMarkers (*markers);
+               && readList (root, "DATA", disc.dataItems) && readMarkers (*markers) && lengthFits();
     }
 
 private:
@@ -302,6 +302,28 @@ private:
         }
 
         return true;
+    }
+
+    // All frames of the disc together, as many as its audio items' samples fill and a frame for
+    // each carry besides, lie within maximumFrames, so that numbering the disc stays inside an int.
+    bool lengthFits() const
+    {
+        juce::int64 frames = 0;
+        const auto add = [&frames] (const IndexItem& item)
+        {
+            const auto framesOfSamples =
+                item.sourceSamples >= 0 ? item.sourceSamples / CDDuration::samplesPerFrame + 1 : 0;
+            frames += item.indexOffset + std::max ((juce::int64) item.duration.getTimeInFrames(), framesOfSamples) + 1;
+        };
+
+        add (*disc.pregapItem);
+        for (const auto* list : { &disc.items, &disc.dataItems })
+            for (const auto* item : *list)
+                add (*item);
+        for (const auto& slot : markerSlots)
+            frames += (disc.*slot.marker)->duration.getTimeInFrames();
+
+        return frames <= maximumFrames;
     }
 
     // Far beyond any disc, well inside an int.

@@ -274,6 +274,9 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
     const auto typeFile = folder / "version.dtd";
     typeFile.replaceWithText ("<!ENTITY version \"1\">");
 
+    const juce::String hundredHourPause ("<ITEM track=\"1\" index=\"0\" indexOffset=\"0\" startTime=\"0\" "
+                                         "duration=\"27000000\" extraSamples=\"0\" fileOffset=\"0\"/>");
+
     struct Refusal
     {
         const char* name;
@@ -287,6 +290,9 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
         { "another program's XML", "<?xml version=\"1.0\"?>\n<playlist><track file=\"a.wav\"/></playlist>\n",
           "Error!: broken.tavlo is not a Tavlo project file." },
         { "JSON", "{ \"tracks\": [ 1, 2 ] }", "Error!: broken.tavlo is not a Tavlo project file." },
+        { "pauses longer together than the numbering counts",
+          text.replace ("<AUDIO>", "<AUDIO>" + juce::String::repeatedString (hundredHourPause, 80)).toStdString(),
+          damaged },
         { "a newer format", text.replace ("formatVersion=\"1\"", "formatVersion=\"2\"").toStdString(),
           "Error!: The project file broken.tavlo was saved by a newer version of Tavlo (project format 2) and cannot "
           "be opened with this one." },
