@@ -21,7 +21,9 @@ SourceFacts SourceFacts::of (const juce::File& file, bool audioSource, juce::Aud
     facts.bytes = file.getSize();
     facts.audio = audioSource;
 
-    if (audioSource)
+    // An empty file holds no audio; not opening one also keeps a pipe or a device that a project
+    // names as its source from blocking the reading for ever.
+    if (audioSource && facts.bytes > 0)
         if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
         {
             facts.samples = reader->lengthInSamples;

@@ -262,6 +262,24 @@ TEST_F (ProjectFileTest, AMissingOrChangedSourceIsReportedByNameAndCanBeLocated)
     EXPECT_EQ (ui.unansweredCount(), 0);
 }
 
+TEST_F (ProjectFileTest, ASourceThatBecameAPipeIsReportedWithoutWaitingForIt)
+{
+    CDItem saved;
+    addFiles (saved, { makeWav (audio, "a.wav", 58900, 1) });
+    ASSERT_TRUE (ProjectFile::save (projectFile, saved, {}));
+    ASSERT_TRUE (audio.getChildFile ("a.wav").deleteFile());
+    TestHelpers::runTool ({ "mkfifo", audio.getChildFile ("a.wav").getFullPathName() });
+
+    CDItem reopened;
+    ProjectState state;
+    ui.answerOkCancel (false);
+    EXPECT_FALSE (ProjectFile::open (projectFile, reopened, state));
+    ASSERT_EQ (ui.getSummaries().size(), 1);
+    EXPECT_TRUE (ui.getSummaries()[0].startsWith (
+        "Warning!: The file a.wav has changed since the project was saved: its format is now 0 Hz"))
+        << ui.getSummaries()[0];
+}
+
 TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProjectStays)
 {
     CDItem saved;
