@@ -27,6 +27,8 @@ packages=(
   python3-pyftpdlib python3-openssl curl
   # reading audio CDs from real drives and disc images
   libcdio-dev libcdio-paranoia-dev
+  # loudness and true peak of the master; ffmpeg measures the same audio independently in the tests
+  libebur128-dev ffmpeg
 )
 
 want=()

@@ -10,7 +10,8 @@ constexpr size_t readBuffer = 1 << 18;
 constexpr int copyBlock = 1 << 20;
 } // namespace
 
-DiscAudioWriter::DiscAudioWriter (CDItem& discToWrite) : disc (discToWrite)
+DiscAudioWriter::DiscAudioWriter (CDItem& discToWrite, bool reportSourceErrors)
+    : disc (discToWrite), reportErrors (reportSourceErrors)
 {
     silence.calloc ((size_t) silenceBlock);
     copyBuffer.malloc ((size_t) copyBlock);
@@ -79,7 +80,7 @@ bool DiscAudioWriter::copySource (const IndexItem& item, RawAudioFormatWriter& o
                                    : SampleLayout::copyAsCDAudio (*reader, out, start, count);
     }
 
-    if (! copied)
+    if (! copied && reportErrors)
         UserInteraction::current().showError ("Error writing data.");
 
     return copied;

@@ -11,7 +11,9 @@
 class DiscAudioWriter
 {
 public:
-    explicit DiscAudioWriter (CDItem& disc);
+    // A writer that does not report leaves the failure to its caller (a measurement in the background
+    // has no one to show a message to).
+    explicit DiscAudioWriter (CDItem& disc, bool reportSourceErrors = true);
 
     // False after "Error writing data." (a source that cannot be read as far as its item needs) or a
     // failed write.
@@ -23,6 +25,7 @@ private:
     bool copyBytes (juce::InputStream& in, juce::int64 position, juce::int64 count, RawAudioFormatWriter& out);
 
     CDItem& disc;
+    const bool reportErrors;
     int carry = 0;
     juce::HeapBlock<int> silence;
     juce::HeapBlock<char> copyBuffer;
