@@ -4,6 +4,8 @@
 #include "formats/LoudnessMeter.h"
 #include "formats/SampleScan.h"
 
+#include <limits>
+
 namespace MasterAnalysis
 {
 namespace
@@ -113,11 +115,8 @@ private:
                 continue;
             }
 
-            auto n = count;
-            if (current + 1 < spans.size())
-                n = (int) juce::jmin ((juce::int64) count, spans[current + 1].start - position);
-
-            meters.back()->add (frames, n);
+            const auto n = (int) juce::jmin ((juce::int64) count, framesToNextBoundary());
+            meterAt (position).add (frames, n);
             scan->add (frames, n, position);
             frames += 2 * n;
             count -= n;
@@ -131,10 +130,29 @@ private:
         }
     }
 
+    // A track's pause has a meter of its own: the track's loudness is that of its audio from index 1
+    // on, while the programme's takes in the pauses too.
     void startTrack()
     {
+        const auto& span = spans[current];
+        if (span.start < span.audioStart)
+            pauseMeter = std::make_unique<LoudnessMeter>();
         meters.push_back (std::make_unique<LoudnessMeter>());
-        scan = std::make_unique<SampleScan> (spans[current].audioStart);
+        scan = std::make_unique<SampleScan> (span.audioStart);
+    }
+
+    LoudnessMeter& meterAt (juce::int64 at)
+    {
+        return pauseMeter != nullptr && at < spans[current].audioStart ? *pauseMeter : *meters.back();
+    }
+
+    // Frames up to the next boundary of a meter: the next track's start, or this track's index 1.
+    juce::int64 framesToNextBoundary() const
+    {
+        if (pauseMeter != nullptr && position < spans[current].audioStart)
+            return spans[current].audioStart - position;
+        return current + 1 < spans.size() ? spans[current + 1].start - position
+                                          : std::numeric_limits<juce::int64>::max();
     }
 
     void finishTrack()
@@ -153,6 +171,13 @@ private:
         figures.maxMomentary = meter.maxMomentary();
         figures.maxShortTerm = meter.maxShortTerm();
         figures.truePeak = meter.truePeak();
+        if (pauseMeter != nullptr)
+        {
+            // Audio hidden in a pause still reaches the player's converter.
+            pauseMeter->finish();
+            figures.truePeak = juce::jmax (figures.truePeak, pauseMeter->truePeak());
+            meters.insert (meters.end() - 1, std::move (pauseMeter));
+        }
         scan->fill (figures);
         tracks.push_back (std::move (figures));
 
@@ -171,6 +196,8 @@ private:
         figures.integrated = LoudnessMeter::integratedOf (all);
         figures.range = LoudnessMeter::rangeOf (all);
 
+        // Blocks across a boundary between meters are not measured: four of the 400 ms blocks, and two
+        // or three of the 3 s blocks of the loudness range, at each track and pause.
         figures.maxMomentary = figures.maxShortTerm = figures.truePeak = -HUGE_VAL;
         for (const auto& track : trackFigures)
         {
@@ -193,7 +220,8 @@ private:
     juce::HeapBlock<juce::int16> staging;
     size_t staged = 0;
 
-    std::vector<std::unique_ptr<LoudnessMeter>> meters;
+    std::vector<std::unique_ptr<LoudnessMeter>> meters; // every track's, its pause's before it
+    std::unique_ptr<LoudnessMeter> pauseMeter; // of the track under way, while it has a pause
     std::unique_ptr<SampleScan> scan;
     SampleScan programmeScan;
     std::vector<AudioFigures> tracks;
