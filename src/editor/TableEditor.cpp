@@ -1,12 +1,12 @@
 #include "editor/TableEditor.h"
 
-#include "app/StoredSettings.h"
 #include "app/UserInteraction.h"
 #include "disc/SampleLayout.h"
 #include "disc/TextPatterns.h"
 #include "disc/UndoableActions.h"
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
+#include "editor/DiscCodes.h"
 #include "editor/MainComponent.h"
 
 namespace
@@ -190,38 +190,14 @@ void TableEditor::commitIsrc()
 
     if (ui.askYesNo (code.isNotEmpty() ? "Apply incrementing ISRC for all tracks?"
                                        : "Delete ISRC codes for all tracks?"))
-        applyIsrcToAllTracks (code);
+        applyIsrcToAllTracks();
 }
 
-void TableEditor::applyIsrcToAllTracks (const juce::String& code)
+void TableEditor::applyIsrcToAllTracks()
 {
-    const auto stem = code.substring (0, 7);
-    auto number = code.isNotEmpty() ? code.substring (7, 12).getIntValue() : 0;
-
-    const auto increment = StoredSettings::getInstance()->getProps().getValue ("incISRC", "1").getIntValue();
-    const auto step = increment == 2 ? 10 : increment == 3 ? 100 : 1;
-
-    const auto before = disc->replaceByCopies (disc->items);
-    int previousTrack = 0;
-
-    for (int r = 0; r < audioRows(); ++r)
-    {
-        auto& each = *disc->getItem (r);
-        const bool firstOfTrack = each.trackNumber != previousTrack;
-        previousTrack = each.trackNumber;
-
-        // Row 0 already holds the typed code, through the change above.
-        if (r > 0)
-            each.isrc =
-                firstOfTrack && stem.isNotEmpty() ? stem + juce::String::formatted ("%05d", number) : juce::String();
-
-        if (firstOfTrack)
-            number += step;
-        if (number >= 100000)
-            number = 0;
-    }
-
-    perform (new IndexItemsChangeAction (&disc->items, before, disc->items, &model->getOwner()), {}, false);
+    // Row 0 already holds the typed code, through the change before.
+    if (auto action = DiscCodes::fillIsrcsFrom (*disc, 1, DiscCodes::designationStep(), &model->getOwner()))
+        perform (action.release(), {}, false);
 }
 
 bool TableEditor::checkCDText (const juce::String& text)

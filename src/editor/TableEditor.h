@@ -51,7 +51,7 @@ private:
     void commitPerformer();
     bool checkCDText (const juce::String& text);
     bool commitItemText (juce::String IndexItem::*field, const juce::String& text, const char* transaction);
-    void applyIsrcToAllTracks (const juce::String& code);
+    void applyIsrcToAllTracks();
     void selectWholeTrack();
 
     int audioRows() const { return disc->getItemSize(); }
