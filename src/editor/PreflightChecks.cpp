@@ -235,7 +235,8 @@ void PreflightChecks::upc()
     const auto& code = disc.mcn;
     if (code.isEmpty())
         add (rules.upcRequired ? Mark::error : Mark::pass, "UPC/EAN", 0, -1,
-             rules.upcRequired ? "The disc has no UPC/EAN (MCN)." : "The disc has no UPC/EAN (MCN).");
+             rules.upcRequired ? "The disc has no UPC/EAN (MCN)."
+                               : "The disc has no UPC/EAN (MCN); the plant does not ask for one.");
     else if (code.length() != 13 || ! code.containsOnly ("0123456789"))
         add (Mark::error, "UPC/EAN", 0, -1, "The UPC/EAN (MCN) " + code + " is not 13 digits.");
     else if (! DiscCodes::isValidUpc (code))
