@@ -2,8 +2,13 @@
 #include "editor/DiscNumbering.h"
 #include "editor/Preflight.h"
 
+#include "formats/DDPCipher.h"
+#include "formats/MasterAnalysis.h"
+
 #include "support/DiscFixtures.h"
+#include "support/HandMadeSet.h"
 #include "support/ScopedSettings.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -305,5 +310,69 @@ TEST (Preflight, ThePlainTextListsErrorsFirstWithTrackAndTime)
         "WARNING  Track 3   02:00:00  True peak: Track 3 peaks at +0.4 dBTP, above the plant's limit of 0.0 dBTP.\n"
         "PASS     Disc      01:02:00  Running time: The running time is 01:02:00.\n");
     EXPECT_TRUE (report.hasErrors());
+}
+} // namespace
+
+namespace
+{
+// Every file of a folder with its MD5, as md5sum sees them.
+juce::StringArray checksumsOf (const juce::File& folder)
+{
+    juce::StringArray sums;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
+        sums.add (file.getFileName() + " " + DiscFixtures::md5sum (file));
+    sums.sort (false);
+    return sums;
+}
+
+TEST (Preflight, AStudiosDDPMasterIsCheckedWithoutChangingIt)
+{
+    TestHelpers::TempFolder folder;
+    ScriptedUserInteraction ui;
+    const ScopedUserInteraction scopedUi (ui);
+    const auto set = folder / "set";
+    const auto cipher = DDPCipher::makeRunCipher();
+
+    // Two tracks of a 1 kHz sine at -23 dBFS, ISRCs and a UPC, as a studio's tool writes them.
+    HandMadeSet studio (set, *cipher);
+    studio.plainControlFiles = true;
+    studio.id ("DDP 2.00", "4006381333931")
+        .image ("IMAGE.DAT", 2150)
+        .pqRecord ("00", "00", mmssff (0))
+        .pqRecord ("01", "01", mmssff (150), "DEA120000001")
+        .pqRecord ("02", "01", mmssff (1150), "DEA120000002")
+        .pqRecord ("AA", "01", mmssff (2150))
+        .write();
+    const auto image = set.getChildFile ("IMAGE.DAT");
+    const juce::StringArray sine { "sox",   "-r",
+                                   "44100", "-c",
+                                   "2",     "-n",
+                                   "-b",    "16",
+                                   "-e",    "signed",
+                                   "-L",    "-t",
+                                   "raw",   image.getFullPathName(),
+                                   "synth", juce::String (2150 * 588) + "s",
+                                   "sine",  "1000",
+                                   "vol",   "-23",
+                                   "dB" };
+    ASSERT_EQ (TestHelpers::runTool (sine), 0);
+    ASSERT_EQ (image.getSize(), 2150 * 2352);
+    const auto before = checksumsOf (set);
+
+    CDItem disc;
+    ASSERT_TRUE (disc.importDDP (set, nullptr));
+    DiscNumbering::renumber (disc);
+    const auto analysis = MasterAnalysis::analyse (
+        disc, [] (double) {}, [] { return false; });
+    ASSERT_EQ (analysis.outcome, MasterAnalysis::Outcome::measured);
+    const auto report = Preflight::check (disc, PlantRules(), &analysis.measurements);
+
+    EXPECT_FALSE (report.hasErrors()) << report.toText ("Preflight");
+    EXPECT_TRUE (report.toText ("Preflight").contains ("ISRC: Every ISRC is well formed and unique."));
+    EXPECT_TRUE (report.toText ("Preflight").contains ("UPC/EAN: The UPC/EAN (MCN) 4006381333931 is valid."));
+    ASSERT_EQ (analysis.measurements.tracks.size(), 2u);
+    EXPECT_NEAR (analysis.measurements.tracks[1].integrated, -23.0, 0.05);
+    EXPECT_EQ (checksumsOf (set), before);
+    EXPECT_TRUE (ui.getCalls().empty());
 }
 } // namespace

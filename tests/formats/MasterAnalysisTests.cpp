@@ -56,13 +56,17 @@ class MasterAnalysisTest : public ::testing::Test
 public:
     MasterAnalysisTest() { DiscFixtures::setIntakeDefaults (0, 0); }
 
+    // Made at 48 kHz and converted to the CD's rate, as masters are: content right up to 22 kHz would
+    // leave true peak to each meter's oversampling filter (ffmpeg converts to 48 kHz before it
+    // measures), and no converted master has it.
     juce::File sox (const juce::String& name, const juce::StringArray& synthesis)
     {
         const auto file = folder / name;
         juce::StringArray command {
-            "sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "-D", file.getFullPathName()
+            "sox", "-R", "-r", "48000", "-n", "-c", "2", "-b", "16", "-D", file.getFullPathName()
         };
         command.addArray (synthesis);
+        command.addArray ({ "rate", "-v", "44100" });
         juce::String output;
         EXPECT_EQ (TestHelpers::runTool (command, &output), 0) << output;
         return file;
@@ -113,9 +117,9 @@ TEST_F (MasterAnalysisTest, LoudnessAndTruePeakAgreeWithFfmpeg)
     const Case cases[] = {
         // EBU Tech 3341, case 1: -23.0 LUFS.
         { "sine-23.wav", { "synth", "20", "sine", "1000", "vol", "-23", "dB" } },
-        { "pink.wav", { "synth", "30", "pinknoise", "vol", "-14", "dB" } },
-        // A sine at a quarter of the rate, sampled at 45 degrees: every sample at -1.3 dBFS, peaks
-        // between them at +1.7 dBTP.
+        { "pink.wav", { "synth", "30", "pinknoise", "vol", "-14", "dB", "lowpass", "18000" } },
+        // A sine at a quarter of the CD's rate, sampled at 45 degrees: every sample at -1.3 dBFS,
+        // peaks between them at +1.6 dBTP.
         { "intersample.wav", { "synth", "10", "sine", "11025", "0", "12.5", "vol", "1.2" } },
         // A plucked chord that dies away, and noise that swells and fades.
         { "chord.wav",
@@ -148,8 +152,8 @@ TEST_F (MasterAnalysisTest, LoudnessAndTruePeakAgreeWithFfmpeg)
 TEST_F (MasterAnalysisTest, TheProgrammeIsMeasuredAsOneStretchOfAudio)
 {
     const auto sine = sox ("sine.wav", { "synth", "12", "sine", "440", "vol", "-20", "dB" });
-    const auto noise = sox ("noise.wav", { "synth", "15", "pinknoise", "vol", "-8", "dB" });
-    const auto pregap = sox ("pregap.wav", { "trim", "0", juce::String (pregapSamples) + "s" });
+    const auto noise = sox ("noise.wav", { "synth", "15", "pinknoise", "vol", "-8", "dB", "lowpass", "18000" });
+    const auto pregap = wav ("pregap.wav", pregapSamples, [] (juce::int64, int) { return 0; });
     const auto whole = folder / "whole.wav";
     ASSERT_EQ (TestHelpers::runTool ({ "sox", pregap.getFullPathName(), sine.getFullPathName(), noise.getFullPathName(),
                                        whole.getFullPathName() }),
