@@ -6,23 +6,7 @@ namespace FuzzSupport
 {
 namespace
 {
-class SilentUser : public UserInteraction
-{
-public:
-    void showMessage (MessageIcon, const juce::String&, const juce::String&, const juce::String&) override {}
-    bool askOkCancel (MessageIcon, const juce::String&, const juce::String&, const juce::String&,
-                      const juce::String&) override
-    {
-        return false;
-    }
-    AlertReply runAlert (const AlertRequest&) override { return {}; }
-    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFolder (const FileChooserRequest&) override { return {}; }
-    bool runJob (BackgroundJob&, const JobWindowOptions&) override { return false; }
-    void runDialog (const DialogRequest&) override {}
-    bool openUrl (const juce::URL&) override { return false; }
-};
+using SilentUser = SilentUserInteraction;
 
 // A fresh folder inside TMPDIR, removed when the run ends.
 class ScratchFolder

@@ -168,6 +168,26 @@ public:
     static void setCurrent (UserInteraction* interaction);
 };
 
+// An interaction with no one behind it: messages go nowhere, questions get their second button,
+// nothing is chosen, no job or dialog runs. A base for those that only take down what is said.
+class SilentUserInteraction : public UserInteraction
+{
+public:
+    void showMessage (MessageIcon, const juce::String&, const juce::String&, const juce::String&) override {}
+    bool askOkCancel (MessageIcon, const juce::String&, const juce::String&, const juce::String&,
+                      const juce::String&) override
+    {
+        return false;
+    }
+    AlertReply runAlert (const AlertRequest&) override { return {}; }
+    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
+    juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
+    juce::File chooseFolder (const FileChooserRequest&) override { return {}; }
+    bool runJob (BackgroundJob&, const JobWindowOptions&) override { return false; }
+    void runDialog (const DialogRequest&) override {}
+    bool openUrl (const juce::URL&) override { return false; }
+};
+
 // An address a browser can open: a scheme and a host. (JUCE's own test only asks for some text.)
 bool isWellFormedWebAddress (const juce::URL& url);
 

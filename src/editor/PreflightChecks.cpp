@@ -13,7 +13,7 @@ using Mark = Finding::Mark;
 
 // Takes the disc check's messages down instead of showing them, and accepts every question, so the
 // check goes on to its end or to its first error.
-class CheckRecorder : public UserInteraction
+class CheckRecorder : public SilentUserInteraction
 {
 public:
     struct Message
@@ -35,14 +35,6 @@ public:
         messages.push_back ({ false, text });
         return true;
     }
-
-    AlertReply runAlert (const AlertRequest&) override { return {}; }
-    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFolder (const FileChooserRequest&) override { return {}; }
-    bool runJob (BackgroundJob&, const JobWindowOptions&) override { return false; }
-    void runDialog (const DialogRequest&) override {}
-    bool openUrl (const juce::URL&) override { return false; }
 };
 
 // The preflight's own rules say more of these than the disc check's first-place questions.
