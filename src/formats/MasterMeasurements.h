@@ -28,7 +28,7 @@ struct AudioFigures
     double integrated = 0.0, range = 0.0, maxMomentary = 0.0, maxShortTerm = 0.0; // LUFS; range in LU
     double truePeak = 0.0; // dBTP
     double samplePeak = 0.0; // dBFS
-    double dcOffset = 0.0; // dBFS: the mean of the channel further from zero
+    double dcOffset = 0.0; // dBFS: the mean from index 1 on of the channel further from zero
     std::vector<ClippedRun> clippedRuns; // the first keptClippedRuns, in time order
     int clippedRunCount = 0;
     juce::int64 silenceAtStart = 0; // samples of digital silence (both channels zero) from index 1 on

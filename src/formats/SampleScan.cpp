@@ -17,16 +17,25 @@ SampleScan::SampleScan (juce::int64 soundStartsFrom) : soundFrom (soundStartsFro
 
 void SampleScan::add (const juce::int16* samples, int count, juce::int64 position)
 {
+    // Before soundFrom (in a pause) only peaks and clipped runs count.
+    const auto inPause = (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, soundFrom - position);
+    scan (samples, inPause, position, false);
+    scan (samples + 2 * inPause, count - inPause, position + inPause, true);
+}
+
+void SampleScan::scan (const juce::int16* samples, int count, juce::int64 position, bool isAudio)
+{
+    juce::int64 leftSum = 0, rightSum = 0;
     for (int i = 0; i < count; ++i)
     {
         const int left = samples[2 * i], right = samples[2 * i + 1];
-        sums[0] += left;
-        sums[1] += right;
+        leftSum += left;
+        rightSum += right;
         peak = std::max ({ peak, std::abs (left), std::abs (right) });
 
         if ((left | right) != 0)
         {
-            if (firstSound < 0 && position + i >= soundFrom)
+            if (firstSound < 0 && isAudio)
                 firstSound = position + i;
             lastSound = position + i;
         }
@@ -34,7 +43,13 @@ void SampleScan::add (const juce::int16* samples, int count, juce::int64 positio
         extendRun (0, left, position + i);
         extendRun (1, right, position + i);
     }
-    frames += count;
+
+    if (isAudio)
+    {
+        sums[0] += leftSum;
+        sums[1] += rightSum;
+        frames += count;
+    }
 }
 
 void SampleScan::extendRun (int channel, int value, juce::int64 position)

@@ -9,7 +9,8 @@
 class SampleScan
 {
 public:
-    // Sound before soundFrom (in a track's pause) does not end the silence at the start.
+    // What lies before soundFrom (a track's pause) counts for peaks and clipped runs only: it neither
+    // ends the silence at the start nor adds to the DC offset.
     explicit SampleScan (juce::int64 soundFrom = 0);
 
     // Interleaved 16-bit stereo frames, in order; position is that of the first.
@@ -32,6 +33,7 @@ private:
         int length = 0, value = 0;
     };
 
+    void scan (const juce::int16* frames, int count, juce::int64 position, bool isAudio);
     void extendRun (int channel, int value, juce::int64 position);
     void closeRun (int channel);
     void keep (const ClippedRun& run);

@@ -222,7 +222,7 @@ TEST_F (MasterAnalysisTest, ClippedRunsPeakDCOffsetAndSilenceOfCraftedFiles)
     EXPECT_EQ (second.silenceAtEnd, trailing);
     EXPECT_EQ (second.clippedRunCount, 0);
     EXPECT_NEAR (second.samplePeak, 20.0 * std::log10 ((328.0 + 900.0) / 32768.0), 1.0e-9);
-    const auto mean = 328.0 * (double) (length - leading - trailing) / (double) (length + pregapSamples);
+    const auto mean = 328.0 * (double) (length - leading - trailing) / (double) length;
     EXPECT_NEAR (second.dcOffset, 20.0 * std::log10 (mean / 32768.0), 1.0e-6);
 
     EXPECT_EQ (measured.programme.clippedRunCount, 3);
