@@ -5,28 +5,19 @@
 //                                                         (default: the temporary folder) and is removed at the
 //                                                         end; rounds of baseline and export (default 3), the best
 //                                                         time of each counts
-#include "app/StoredSettings.h"
-#include "disc/CDItem.h"
-#include "editor/DiscNumbering.h"
 #include "formats/DDPCipher.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "BenchmarkAudio.h"
+#include "BenchmarkDisc.h"
 #include "BenchmarkInteraction.h"
 #include "BenchmarkSupport.h"
 
 namespace
 {
-using juce::int64;
-
-using BenchmarkAudio::cdRate;
 using namespace BenchmarkSupport;
-constexpr int trackCount = 20;
-constexpr int discSeconds = 80 * 60;
-constexpr int pauseSeconds = 2;
 
 // The baseline: every source byte copied into one file, then md5sum over that file.
 void baseline (const juce::Array<juce::File>& sources, const juce::File& target)
@@ -53,25 +44,11 @@ int run (const juce::File& work, int rounds)
 {
     const auto sources = work.getChildFile ("sources"), output = work.getChildFile ("ddp");
 
-    // Track lengths that fill 80 minutes with the pregap and the pauses between tracks, and that end
-    // inside a frame as real files do.
-    const auto audioSeconds = discSeconds - 2 - (trackCount - 1) * pauseSeconds;
-    const auto trackSamples = (int64) (audioSeconds * cdRate) / trackCount + 123;
-    const auto files = BenchmarkAudio::writeTracks (sources, std::vector<int64> (trackCount, trackSamples));
+    HeadlessInteraction ui;
+    CDItem disc;
+    const auto files = BenchmarkDisc::makeEightyMinutes (disc, sources);
     if (files.isEmpty())
         return 2;
-
-    HeadlessInteraction ui;
-    auto& props = StoredSettings::getInstance()->getProps();
-    props.setValue ("defaultpause", pauseSeconds * 75);
-    props.setValue ("indexoffset", juce::var (0));
-
-    CDItem disc;
-    int row = disc.getItemSize();
-    for (const auto& file : files)
-        disc.addAudioFile (file, row);
-    const auto length = DiscNumbering::renumber (disc);
-    std::printf ("Disc: %d items, %s\n", disc.items.size(), length.toString().toRawUTF8());
 
     // Rounds in turn, the best of each kept: the machine may be busy with other work meanwhile.
     const auto cipher = DDPCipher::makeRunCipher();
@@ -110,13 +87,4 @@ int run (const juce::File& work, int rounds)
 }
 } // namespace
 
-int main (int argc, char** argv)
-{
-    return BenchmarkSupport::runInWorkFolder (argc, argv, "tavlo-export-benchmark-",
-                                              [] (const juce::File& work, int rounds)
-                                              {
-                                                  const auto result = run (work, rounds);
-                                                  StoredSettings::deleteInstance();
-                                                  return result;
-                                              });
-}
+int main (int argc, char** argv) { return BenchmarkDisc::runWithSettings (argc, argv, "tavlo-export-benchmark-", run); }
