@@ -32,21 +32,21 @@ void MultipleAudioTransportSource::addSource (posSource* record, int readAheadSa
         outputRate = sampleRate;
     }
 
-    juce::BufferingAudioSource* bufferer = nullptr;
+    ReadAheadSource* bufferer = nullptr;
     juce::AudioSource* top = nullptr;
 
     if (record->source != nullptr)
     {
         if (readAheadSamples > 0 && thread != nullptr)
         {
-            bufferer = new juce::BufferingAudioSource (record->source, *thread, true, readAheadSamples, chainChannels);
+            bufferer = new ReadAheadSource (record->source, true, *thread, readAheadSamples, chainChannels);
             record->source = bufferer;
         }
 
         record->source->setNextReadPosition (record->startSample);
         top = record->source;
 
-        // Preparing a read-ahead wrapper pauses for a moment: keep it outside the lock.
+        // Preparing a read-ahead wrapper may wait for the read-ahead thread: keep it outside the lock.
         if (prepared)
             top->prepareToPlay (preparedBlockSize, outputRate);
     }
@@ -67,6 +67,8 @@ void MultipleAudioTransportSource::addSource (posSource* record, int readAheadSa
 
         configureOutputResampler();
     }
+
+    publishPosition();
 }
 
 void MultipleAudioTransportSource::deleteSources()
@@ -82,6 +84,7 @@ void MultipleAudioTransportSource::deleteSources()
         gains.clear();
         lastGains.clear();
         currentSource = 0;
+        timelinePosition = 0;
         outputResampler.flushBuffers();
     }
 
@@ -138,14 +141,14 @@ void MultipleAudioTransportSource::setPosition (double seconds)
 {
     const juce::ScopedLock sl (callbackLock);
 
-    if (sampleRate > 0.0)
-        setNextReadPosition ((juce::int64) (seconds * sampleRate));
+    if (const auto rate = sampleRate.load(); rate > 0.0)
+        setNextReadPosition ((juce::int64) (seconds * rate));
 }
 
 double MultipleAudioTransportSource::getCurrentPosition() const
 {
-    const juce::ScopedLock sl (callbackLock);
-    return sampleRate > 0.0 ? (double) getNextReadPosition() / sampleRate : 0.0;
+    const auto rate = sampleRate.load();
+    return rate > 0.0 ? (double) getNextReadPosition() / rate : 0.0;
 }
 
 double MultipleAudioTransportSource::getLengthInSeconds() const
@@ -212,11 +215,27 @@ void MultipleAudioTransportSource::releaseResources()
 
 void MultipleAudioTransportSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
-    const juce::ScopedLock sl (callbackLock);
-    inputStreamEOF = false;
-
     if (info.buffer == nullptr)
         return;
+
+    // The message thread holds the lock only while it changes the records or the position: this block gives way.
+    const juce::ScopedTryLock sl (callbackLock);
+
+    if (! sl.isLocked())
+    {
+        info.clearActiveBufferRegion();
+        ++missedBlocks;
+        return;
+    }
+
+    renderBlock (info);
+    publishPosition();
+}
+
+void MultipleAudioTransportSource::renderBlock (const juce::AudioSourceChannelInfo& info)
+{
+    inputStreamEOF = false;
+    pieceMissed = false;
 
     if (! hasChain (currentSource) || stopped)
     {
@@ -250,6 +269,9 @@ void MultipleAudioTransportSource::getNextAudioBlock (const juce::AudioSourceCha
         }
     }
 
+    if (pieceMissed)
+        ++missedBlocks;
+
     for (int i = 0; i < masterSources.size(); ++i)
         lastGains.set (i, gains[i]);
 }
@@ -274,6 +296,7 @@ void MultipleAudioTransportSource::setNextReadPosition (juce::int64 newPosition)
             record.source->setNextReadPosition (record.startSample + (newPosition - recordStart));
             rewindOtherRecords (i);
             outputResampler.flushBuffers(); // what it holds comes from the old position
+            publishPosition();
             return;
         }
 
@@ -283,14 +306,19 @@ void MultipleAudioTransportSource::setNextReadPosition (juce::int64 newPosition)
 
 juce::int64 MultipleAudioTransportSource::getNextReadPosition() const
 {
-    const juce::ScopedLock sl (callbackLock);
+    return (juce::int64) (outputPerSourceSample() * (double) timelinePosition.load());
+}
 
+void MultipleAudioTransportSource::publishPosition()
+{
     if (! hasChain (currentSource))
-        return 0;
+    {
+        timelinePosition = 0;
+        return;
+    }
 
     const auto& record = *sources[currentSource];
-    const auto sourcePosition = offsetOf (currentSource) + record.source->getNextReadPosition() - record.startSample;
-    return (juce::int64) (outputPerSourceSample() * (double) sourcePosition);
+    timelinePosition = offsetOf (currentSource) + record.source->getNextReadPosition() - record.startSample;
 }
 
 juce::int64 MultipleAudioTransportSource::getTotalLength() const
@@ -339,7 +367,8 @@ juce::int64 MultipleAudioTransportSource::timelineLength() const { return offset
 
 double MultipleAudioTransportSource::outputPerSourceSample() const
 {
-    return sampleRate > 0.0 && sourceSampleRate > 0.0 ? sampleRate / sourceSampleRate : 1.0;
+    const auto outputRate = sampleRate.load(), sourceRate = sourceSampleRate.load();
+    return outputRate > 0.0 && sourceRate > 0.0 ? outputRate / sourceRate : 1.0;
 }
 
 void MultipleAudioTransportSource::rewindOtherRecords (int keep)
@@ -391,7 +420,10 @@ bool MultipleAudioTransportSource::renderTimeline (const juce::AudioSourceChanne
 
         currentSource = next;
         const auto& record = *sources[next];
-        record.source->setNextReadPosition (record.startSample);
+
+        // Starting and seeking put every other record at its start, so this seek is seldom needed.
+        if (record.source->getNextReadPosition() != record.startSample)
+            record.source->setNextReadPosition (record.startSample);
 
         const auto count = (int) juce::jmin ((juce::int64) (numSamples - written), lengthOf (record));
         renderPiece (next, info, written, count);
@@ -408,7 +440,10 @@ void MultipleAudioTransportSource::renderPiece (int index, const juce::AudioSour
         return;
 
     const juce::AudioSourceChannelInfo piece (info.buffer, info.startSample + offset, numSamples);
+    auto* bufferer = bufferers.getUnchecked (index);
+    const auto missesBefore = bufferer != nullptr ? bufferer->getMisses() : 0;
     masterSources.getUnchecked (index)->getNextAudioBlock (piece);
+    pieceMissed = pieceMissed || (bufferer != nullptr && bufferer->getMisses() != missesBefore);
 
     // Each record keeps its own gain up to the seam, even inside a block.
     const auto from = (float) lastGains[index];
@@ -447,6 +482,5 @@ bool MultipleAudioTransportSource::isReadAheadReady (int index, int numSamples, 
     if (bufferer == nullptr || numSamples <= 0)
         return true;
 
-    return bufferer->waitForNextAudioBlockReady (juce::AudioSourceChannelInfo (nullptr, 0, numSamples),
-                                                 (juce::uint32) juce::jmax (0, timeoutMs));
+    return bufferer->waitUntilReady (numSamples, timeoutMs);
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "playback/ReadAheadSource.h"
+
 // One stretch of a source on the joined timeline: samples [startSample, endSample) of `source`.
 struct posSource
 {
@@ -17,9 +19,11 @@ struct posSource
 // on the joined timeline.
 //
 // The audio callback (getNextAudioBlock, prepareToPlay, releaseResources) may run on the audio thread; every other
-// operation belongs to the message thread and takes the callback lock for its few steps, so seeking, position
-// queries and deleting the records are safe while the device runs. Each record reads ahead on the caller's
-// TimeSliceThread, which must outlive the records.
+// operation belongs to the message thread. The operations that change the records or the position take the callback
+// lock for their few steps, so they are safe while the device runs; position queries take no lock. The callback
+// never waits: it only tries the lock, and a block that finds it taken (a seek or a new playlist under way) is
+// silent. Each record reads ahead on the caller's TimeSliceThread, which must outlive the records; a block whose
+// samples have not been read in time is silent too, and the position advances all the same.
 class MultipleAudioTransportSource : public juce::AudioTransportSource
 {
 public:
@@ -54,9 +58,12 @@ public:
     double getLengthInSeconds() const;
 
     // True when every read-ahead buffer that the next numSamples of the timeline (counted at the records' rate) come
-    // from holds its data, waiting up to timeoutMs for each. Blocks the audio callback while it waits: meant for
-    // offline rendering and for checking for underruns from the thread that renders.
+    // from holds its data, waiting up to timeoutMs for each. Meant for offline rendering, from the thread that
+    // renders; a callback on another thread meanwhile finds the lock taken.
     bool waitForReadAhead (int numSamples, int timeoutMs);
+
+    // Blocks that played silence instead of their samples: not read in time, or the records were being changed.
+    int getMissedBlocks() const noexcept { return missedBlocks; }
 
     void prepareToPlay (int samplesPerBlockExpected, double newSampleRate) override;
     void releaseResources() override;
@@ -87,7 +94,7 @@ private:
     };
 
     // Not owning: deleting a chain's top deletes the whole chain.
-    juce::Array<juce::BufferingAudioSource*> bufferers;
+    juce::Array<ReadAheadSource*> bufferers;
     juce::OwnedArray<juce::AudioSource> masterSources;
     juce::OwnedArray<posSource> sources;
     juce::Array<double> gains;
@@ -96,12 +103,17 @@ private:
     juce::CriticalSection callbackLock;
     std::atomic<bool> stopped { true };
     bool wasPlaying = false;
-    double sampleRate = 44100.0;
-    double sourceSampleRate = 0.0;
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<double> sourceSampleRate { 0.0 };
     int blockSize = 128;
     bool isPrepared = false;
     std::atomic<bool> inputStreamEOF { false };
     int currentSource = 0;
+
+    // Where the timeline plays, at the records' rate, for queries from any thread; kept by whoever holds the lock.
+    std::atomic<juce::int64> timelinePosition { 0 };
+    std::atomic<int> missedBlocks { 0 };
+    bool pieceMissed = false;
 
     JoinedRecords joinedRecords { *this };
     juce::ResamplingAudioSource outputResampler { &joinedRecords, false, 2 };
@@ -115,6 +127,8 @@ private:
     double outputPerSourceSample() const;
     void rewindOtherRecords (int keep);
     void configureOutputResampler();
+    void publishPosition();
+    void renderBlock (const juce::AudioSourceChannelInfo& info);
 
     bool renderTimeline (const juce::AudioSourceChannelInfo& info);
     void renderPiece (int index, const juce::AudioSourceChannelInfo& info, int offset, int numSamples);

@@ -43,8 +43,9 @@ public:
     {
         for (auto sample = wanted.start; sample < wanted.end; ++sample)
             for (int channel = 0; channel < 2; ++channel)
-                samples[channel].push_back (
-                    wanted.seed != silence && sample < wanted.fileLength ? fileSample (sample, channel, wanted.seed) : 0.0f);
+                samples[channel].push_back (wanted.seed != silence && sample < wanted.fileLength
+                                                ? fileSample (sample, channel, wanted.seed)
+                                                : 0.0f);
     }
 
     int64 length() const { return (int64) samples[0].size(); }
@@ -469,6 +470,36 @@ TEST_F (TransportTest, EachRecordKeepsItsGainUpToTheSeam)
     }
 }
 
+TEST_F (TransportTest, AfterBlocksWhoseSamplesWereNotReadYetPlaybackGoesOnFromTheExactPosition)
+{
+    // Nothing has been read ahead when playback starts: the first blocks are silent, yet the timeline advances.
+    readAheadThread.stopThread (2000);
+    load ({ { 1, 3000, 0, 3000 }, pause (700), { 2, 9000, 500, 9000 }, { 3, 4000, 0, 4000 } });
+    constexpr int n = 512;
+    constexpr int missed = 5;
+    transport.prepareToPlay (n, cdRate);
+    transport.start();
+
+    for (int64 position = n; position <= missed * n; position += n)
+    {
+        juce::AudioBuffer<float> block (2, n);
+        transport.getNextAudioBlock ({ &block, 0, n });
+        EXPECT_TRUE (isSilent (block));
+        EXPECT_EQ (transport.getNextReadPosition(), position);
+    }
+
+    EXPECT_EQ (transport.getMissedBlocks(), missed);
+
+    // Then every sample plays at its place, across the seams, to the end.
+    readAheadThread.startThread();
+
+    for (int64 position = missed * n; transport.playing; position += n)
+        EXPECT_TRUE (matches (render (n), position));
+
+    EXPECT_EQ (transport.getNextReadPosition(), timeline.length());
+    EXPECT_EQ (transport.getMissedBlocks(), missed);
+}
+
 TEST_F (TransportTest, EmptyReleasedAndSourcelessTransportsStaySilent)
 {
     constexpr int n = 256;
@@ -522,7 +553,8 @@ juce::uint64 keyOf (const float* left, const float* right)
 TEST_F (TransportTest, SeeksAndDeletionWhileTheAudioThreadRendersKeepEveryBlockWhole)
 {
     // Short records cut back to back from one file: a block stitched from the wrong records breaks the file's
-    // sequence. Without read-ahead every block holds its samples, whatever the timing.
+    // sequence. Without read-ahead every block holds its samples, whatever the timing, unless it gave way to a seek
+    // under way: then it is silent, and counted as missed.
     constexpr int64 fileLength = 60000;
     constexpr int n = 61;
     std::vector<RecordSpec> specs;
@@ -563,14 +595,16 @@ TEST_F (TransportTest, SeeksAndDeletionWhileTheAudioThreadRendersKeepEveryBlockW
 
             while (! done)
             {
+                const auto missedBefore = transport.getMissedBlocks();
                 transport.getNextAudioBlock ({ &block, 0, n });
+                const auto gaveWay = transport.getMissedBlocks() != missedBefore;
 
                 // A block right after a start may fade in, the one that runs out ends early: only whole steady blocks
                 // from before the deletion are checked.
-                const auto steady = transport.playing && ! justStarted && ! deleting;
-                justStarted = false;
+                const auto steady = transport.playing && ! justStarted && ! deleting && ! gaveWay;
+                justStarted = justStarted && gaveWay; // the fade-in comes with the first block played
 
-                if (steady && ! continuesTheFile (block))
+                if ((steady && ! continuesTheFile (block)) || (gaveWay && ! isSilent (block)))
                     ++brokenBlocks;
 
                 checkedBlocks += steady ? 1 : 0;
