@@ -1,14 +1,23 @@
-// Plays a generated 20-track disc through the preview transport, block by block as an audio device would, with the
-// read-ahead thread filling its buffers at the same time. Reports the time each block takes against the block's
-// real-time duration, and every block that the read-ahead could not serve or that differs from the expected audio.
-//   build/src/tavlo_transport_benchmark [speed]    speed: times real time (default 1; 0 = as fast as possible)
+// Plays a generated 20-track disc through the preview transport, block by block as an audio device would, on a
+// thread of its own (at real-time priority with --fifo), while the read-ahead thread fills its buffers and another
+// thread asks for the position as the preview's display does. Measures every block's wall-clock time and the CPU
+// time of the rendering thread (its work, told apart from the time it was kept waiting or was preempted), and
+// reports every block that missed its samples or differs from the disc.
+//   build/src/tavlo_transport_benchmark [speed] [--fifo] [--busy N] [--minutes M]
+//     speed: times real time (default 1; 0 = as fast as possible); --fifo: the rendering thread at SCHED_FIFO;
+//     --busy N: N CPU loops run beside it; --minutes M: tracks that fill M minutes (default: 4-14 s each)
 #include "disc/DummyAudioFormat.h"
 #include "playback/MultipleAudioTransportSource.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "BenchmarkAudio.h"
@@ -23,6 +32,36 @@ constexpr int blockSize = 512;
 constexpr int samplesPerFrame = 588;
 constexpr int previewReadAhead = 32768;
 constexpr int trackCount = 20;
+constexpr int fifoPriority = 70; // where JACK runs its audio threads
+constexpr double workTargetPercent = 2.0;
+constexpr int positionPollMs = 40; // the preview's display timer
+
+struct Options
+{
+    double speed = 1.0;
+    bool fifo = false;
+    int busyLoops = 0;
+    double minutes = 0.0;
+};
+
+Options parse (int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+        const auto hasValue = i + 1 < argc;
+        if (argument == "--fifo")
+            options.fifo = true;
+        else if (argument == "--busy" && hasValue)
+            options.busyLoops = juce::jmax (0, juce::String (argv[++i]).getIntValue());
+        else if (argument == "--minutes" && hasValue)
+            options.minutes = juce::jmax (0.0, juce::String (argv[++i]).getDoubleValue());
+        else
+            options.speed = argument.getDoubleValue();
+    }
+    return options;
+}
 
 float patternSample (int64 sample, int channel, int seed)
 {
@@ -75,27 +114,33 @@ posSource* silenceRecord (int64 length)
     return new posSource { new juce::AudioFormatReaderSource (reader, true), 0, length };
 }
 
-double elapsedMs (juce::int64 from, juce::int64 to)
+std::vector<int64> trackLengths (double minutes)
 {
-    return juce::Time::highResolutionTicksToSeconds (to - from) * 1000.0;
+    juce::Random random (2024);
+    std::vector<int64> lengths;
+    for (int track = 1; track <= trackCount; ++track)
+        lengths.push_back ((int64) random.nextInt ({ 4 * 44100, 14 * 44100 })); // any sample count
+
+    if (minutes > 0.0)
+    {
+        int64 total = 0;
+        for (auto length : lengths)
+            total += length;
+        const auto scale = minutes * 60.0 * cdRate / (double) total;
+        for (auto& length : lengths)
+            length = (int64) ((double) length * scale);
+    }
+    return lengths;
 }
 
-int run (double speed)
+// The disc as the preview lays it out: the 2-second pregap, a 2-second pause before every later track, an index
+// offset of 10 frames on every fourth track, and every fifth track cut in two at an index point.
+bool loadDisc (MultipleAudioTransportSource& transport, Playlist& playlist, juce::TimeSliceThread& previewThread,
+               const juce::File& folder, double minutes)
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavlo-bench-", "");
-    folder.createDirectory();
-
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    juce::TimeSliceThread previewThread ("audio file preview");
-    previewThread.startThread();
-    MultipleAudioTransportSource transport;
-    Playlist playlist;
 
-    // The disc as the preview lays it out: the 2-second pregap, a 2-second pause before every later track, an
-    // index offset of 10 frames on every fourth track, and every fifth track cut in two at an index point.
-    juce::Random random (2024);
     const auto addSilence = [&] (int64 length)
     {
         transport.addSource (silenceRecord (length), previewReadAhead, &previewThread, cdRate, 1.0);
@@ -109,12 +154,10 @@ int run (double speed)
         playlist.add (seed, start, end);
     };
 
-    std::vector<int64> lengths;
-    for (int track = 1; track <= trackCount; ++track)
-        lengths.push_back ((int64) random.nextInt ({ 4 * 44100, 14 * 44100 })); // any sample count
+    const auto lengths = trackLengths (minutes);
     const auto files = BenchmarkAudio::writeTracks (folder, lengths);
     if (files.isEmpty())
-        return 2;
+        return false;
 
     addSilence (150 * samplesPerFrame);
 
@@ -139,88 +182,255 @@ int run (double speed)
             addTrack (file, track, 0, length);
         }
     }
+    return true;
+}
 
-    transport.prepareToPlay (blockSize, cdRate);
-    transport.start();
+// What the kernel did for the calling thread: page faults, and how often it gave up the processor (a wait) or
+// had it taken away (a preemption).
+struct KernelEvents
+{
+    long faults = 0, waits = 0, preemptions = 0;
+
+    static KernelEvents now()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return { usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw, usage.ru_nivcsw };
+    }
+
+    KernelEvents since (const KernelEvents& before) const
+    {
+        return { faults - before.faults, waits - before.waits, preemptions - before.preemptions };
+    }
+
+    bool any() const { return faults != 0 || waits != 0 || preemptions != 0; }
+};
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+// The calling thread at real-time priority, as an audio device's callback thread is; the reason when not permitted.
+juce::String makeRealTime()
+{
+    sched_param parameters {};
+    parameters.sched_priority = fifoPriority;
+    const auto error = pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters);
+    return error == 0 ? juce::String() : juce::String (std::strerror (error));
+}
+
+// CPU loops beside the benchmark, as compilers on a busy machine are; stopped when it goes.
+class BusyLoops
+{
+public:
+    explicit BusyLoops (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            loops.push_back (std::make_unique<juce::ChildProcess>());
+            loops.back()->start (juce::StringArray { "sh", "-c", "while :; do :; done" }, 0);
+        }
+    }
+
+    ~BusyLoops()
+    {
+        for (auto& loop : loops)
+            loop->kill();
+    }
+
+private:
+    std::vector<std::unique_ptr<juce::ChildProcess>> loops;
+};
+
+struct Block
+{
+    int64 position;
+    double wallMs, workMs;
+    KernelEvents events;
+    bool missed, differs;
+};
+
+struct Rendering
+{
+    std::vector<Block> blocks;
+    juce::String realTimeRefusal;
+};
+
+bool sameAsDisc (const juce::AudioBuffer<float>& buffer, const Playlist& playlist, int64 position)
+{
+    // The first block fades in.
+    const auto first = position == 0 ? 256 : 0;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = first; i < blockSize; ++i)
+            if (buffer.getSample (channel, i) != playlist.expected (position + i, channel))
+                return false;
+    return true;
+}
+
+// The audio callback's part: every block in turn, paced at `speed` times real time.
+Rendering render (MultipleAudioTransportSource& transport, const Playlist& playlist, const Options& options)
+{
+    Rendering rendering;
+    if (options.fifo)
+        rendering.realTimeRefusal = makeRealTime();
 
     const auto blockDuration = std::chrono::duration<double> ((double) blockSize / cdRate);
-    const auto pace = speed > 0.0
-                          ? std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockDuration / speed)
-                          : std::chrono::steady_clock::duration::zero();
+    const auto pace =
+        options.speed > 0.0
+            ? std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockDuration / options.speed)
+            : std::chrono::steady_clock::duration::zero();
     auto deadline = std::chrono::steady_clock::now();
-
     juce::AudioBuffer<float> buffer (2, blockSize);
-    std::vector<double> times;
-    int unready = 0, wrong = 0, seamBlocks = 0;
-    double worst = 0.0;
-    int64 worstAt = 0;
 
     for (int64 position = 0; transport.playing; position += blockSize)
     {
-        const auto ready = transport.waitForReadAhead (blockSize, 0);
+        const auto missedBefore = transport.getMissedBlocks();
+        buffer.clear();
 
-        const auto before = juce::Time::getHighResolutionTicks();
+        const auto eventsBefore = KernelEvents::now();
+        const auto cpuBefore = threadCpuMs();
+        const auto before = std::chrono::steady_clock::now();
         transport.getNextAudioBlock ({ &buffer, 0, blockSize });
-        const auto ms = elapsedMs (before, juce::Time::getHighResolutionTicks());
+        const auto wallMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - before);
+        const auto workMs = threadCpuMs() - cpuBefore;
+        const auto events = KernelEvents::now().since (eventsBefore);
 
-        times.push_back (ms);
-        if (ms > worst)
-        {
-            worst = ms;
-            worstAt = position;
-        }
+        rendering.blocks.push_back ({ position, wallMs.count(), workMs, events,
+                                      transport.getMissedBlocks() != missedBefore,
+                                      ! sameAsDisc (buffer, playlist, position) });
 
-        const auto seam = playlist.hasSeamIn (position, position + blockSize);
-        seamBlocks += seam ? 1 : 0;
-
-        // The first block fades in; the one that runs out of the disc stops early.
-        const auto first = position == 0 ? 256 : 0;
-        bool same = true;
-        for (int channel = 0; channel < 2 && same; ++channel)
-            for (int i = first; i < blockSize && same; ++i)
-                same = buffer.getSample (channel, i) == playlist.expected (position + i, channel);
-
-        if (! ready || ! same)
-            std::printf ("block at sample %lld%s:%s%s\n", (long long) position, seam ? " (seam)" : "",
-                         ready ? "" : " read-ahead not ready", same ? "" : " audio differs");
-        unready += ready ? 0 : 1;
-        wrong += same ? 0 : 1;
-
-        if (speed > 0.0)
+        if (options.speed > 0.0)
         {
             deadline += pace;
             std::this_thread::sleep_until (deadline);
         }
     }
+    return rendering;
+}
+
+struct Spread
+{
+    double average, p99, worst;
+};
+
+Spread spreadOf (std::vector<double> values)
+{
+    double total = 0.0;
+    for (auto value : values)
+        total += value;
+    std::sort (values.begin(), values.end());
+    return { total / (double) values.size(), values[(size_t) ((double) (values.size() - 1) * 0.99)], values.back() };
+}
+
+void printSpread (const char* what, const Spread& spread, double realTimeMs)
+{
+    std::printf ("%s per block: average %.4f ms (%.3f %% of real time), 99th percentile %.4f ms (%.3f %%), worst "
+                 "%.4f ms (%.3f %%)\n",
+                 what, spread.average, 100.0 * spread.average / realTimeMs, spread.p99, 100.0 * spread.p99 / realTimeMs,
+                 spread.worst, 100.0 * spread.worst / realTimeMs);
+}
+
+// Prints every block that missed, differs or took longer than the target, then the summary; true when no block
+// missed or differs and every block's work stayed under the target.
+bool report (const Rendering& rendering, const Playlist& playlist, const Options& options)
+{
+    const auto realTimeMs = 1000.0 * blockSize / cdRate;
+    const auto targetMs = realTimeMs * workTargetPercent / 100.0;
+    std::vector<double> wall, work;
+    int missed = 0, differing = 0, seams = 0;
+    KernelEvents blocksWith;
+
+    for (const auto& block : rendering.blocks)
+    {
+        const auto seam = playlist.hasSeamIn (block.position, block.position + blockSize);
+        if (block.missed || block.differs || block.wallMs > targetMs || block.workMs > targetMs || block.events.any())
+            std::printf ("block at sample %lld%s: wall %.4f ms, work %.4f ms; page faults %ld, waits %ld, "
+                         "preemptions %ld%s%s\n",
+                         (long long) block.position, seam ? " (seam)" : "", block.wallMs, block.workMs,
+                         block.events.faults, block.events.waits, block.events.preemptions,
+                         block.missed ? ", missed" : "", block.differs ? ", differs from the disc" : "");
+        wall.push_back (block.wallMs);
+        work.push_back (block.workMs);
+        missed += block.missed ? 1 : 0;
+        differing += block.differs ? 1 : 0;
+        seams += seam ? 1 : 0;
+        blocksWith.faults += block.events.faults != 0 ? 1 : 0;
+        blocksWith.waits += block.events.waits != 0 ? 1 : 0;
+        blocksWith.preemptions += block.events.preemptions != 0 ? 1 : 0;
+    }
+
+    std::printf ("\ndisc: %d tracks, %zu records, %.1f s; %zu blocks of %d samples (%.3f ms), %d across seams\n",
+                 trackCount, playlist.records.size(), (double) playlist.length / cdRate, rendering.blocks.size(),
+                 blockSize, realTimeMs, seams);
+    std::printf ("paced at %s; rendering thread: %s; %d CPU loops beside it\n",
+                 options.speed > 0.0 ? (juce::String (options.speed) + "x real time").toRawUTF8() : "full speed",
+                 ! options.fifo ? "normal priority"
+                 : rendering.realTimeRefusal.isNotEmpty()
+                     ? ("normal priority (SCHED_FIFO refused: " + rendering.realTimeRefusal + ")").toRawUTF8()
+                     : "SCHED_FIFO",
+                 options.busyLoops);
+    const auto workSpread = spreadOf (work);
+    printSpread ("work (thread CPU time)", workSpread, realTimeMs);
+    printSpread ("wall clock", spreadOf (wall), realTimeMs);
+    std::printf ("blocks during which the thread took a page fault: %ld, waited: %ld, was preempted: %ld\n",
+                 blocksWith.faults, blocksWith.waits, blocksWith.preemptions);
+    std::printf ("blocks missed (silent, the position advancing): %d; blocks differing from the disc: %d\n", missed,
+                 differing);
+
+    const auto passed = missed == 0 && differing == 0 && workSpread.worst < targetMs;
+    std::printf ("%s (target: no block missed or differing, every block's work under %.0f %% of its real time)\n",
+                 passed ? "PASS" : "FAIL", workTargetPercent);
+    return passed;
+}
+
+// The preview's display, asking for the position while the disc plays.
+void pollPosition (const MultipleAudioTransportSource& transport, const std::atomic<bool>& done)
+{
+    while (! done)
+    {
+        juce::ignoreUnused (transport.getCurrentPosition());
+        std::this_thread::sleep_for (std::chrono::milliseconds (positionPollMs));
+    }
+}
+
+int run (const Options& options)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavlo-bench-", "");
+    folder.createDirectory();
+
+    juce::TimeSliceThread previewThread ("audio file preview");
+    previewThread.startThread();
+    MultipleAudioTransportSource transport;
+    Playlist playlist;
+
+    if (! loadDisc (transport, playlist, previewThread, folder, options.minutes))
+    {
+        folder.deleteRecursively();
+        return 2;
+    }
+
+    transport.prepareToPlay (blockSize, cdRate);
+    transport.start();
+
+    Rendering rendering;
+    {
+        const BusyLoops busy (options.busyLoops);
+        std::atomic<bool> done { false };
+        std::thread display ([&] { pollPosition (transport, done); });
+        std::thread callback ([&] { rendering = render (transport, playlist, options); });
+        callback.join();
+        done = true;
+        display.join();
+    }
 
     transport.releaseResources();
     previewThread.stopThread (2000);
     folder.deleteRecursively();
-
-    const auto realTimeMs = blockDuration.count() * 1000.0;
-    double total = 0.0;
-    for (auto t : times)
-        total += t;
-    std::sort (times.begin(), times.end());
-    const auto average = total / (double) times.size();
-    const auto p99 = times[(size_t) ((double) (times.size() - 1) * 0.99)];
-
-    std::printf ("disc: %d tracks, %zu records, %.1f s; %zu blocks of %d samples (%.3f ms), %d across seams; "
-                 "paced at %s\n",
-                 trackCount, playlist.records.size(), (double) playlist.length / cdRate, times.size(), blockSize,
-                 realTimeMs, seamBlocks,
-                 speed > 0.0 ? (juce::String (speed) + "x real time").toRawUTF8() : "full speed");
-    std::printf ("getNextAudioBlock: average %.4f ms (%.3f %% of real time), 99th percentile %.4f ms (%.3f %%), "
-                 "worst %.4f ms (%.3f %%) at sample %lld%s\n",
-                 average, 100.0 * average / realTimeMs, p99, 100.0 * p99 / realTimeMs, worst,
-                 100.0 * worst / realTimeMs, (long long) worstAt,
-                 playlist.hasSeamIn (worstAt, worstAt + blockSize) ? " (seam)" : "");
-    std::printf ("underruns: %d blocks with the read-ahead not ready, %d blocks differing from the disc\n", unready,
-                 wrong);
-
-    const auto passed = worst < 0.05 * realTimeMs && unready == 0 && wrong == 0;
-    std::printf ("%s (target: worst block under 5 %% of real time, no underrun)\n", passed ? "PASS" : "FAIL");
-    return passed ? 0 : 1;
+    return report (rendering, playlist, options) ? 0 : 1;
 }
 } // namespace
 
@@ -228,8 +438,7 @@ int main (int argc, char** argv)
 {
     // The transport announces the end of the disc with a change message.
     juce::MessageManager::getInstance();
-    const auto speed = argc > 1 ? juce::String (argv[1]).getDoubleValue() : 1.0;
-    const auto result = run (speed);
+    const auto result = run (parse (argc, argv));
     juce::MessageManager::deleteInstance();
     return result;
 }
