@@ -3,11 +3,15 @@
 #include <juce_core/juce_core.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 // Timing and memory figures of the benchmarks.
@@ -69,47 +73,165 @@ Times measure (Work&& work)
     return { secondsSince (start), cpuSeconds() - cpuBefore };
 }
 
-// A line of the results: what ran and its best times.
+// The times of one thing measured over the rounds.
+struct Samples
+{
+    std::vector<Times> rounds;
+
+    Times best() const
+    {
+        Times result;
+        for (const auto& times : rounds)
+            result.keepBest (times);
+        return result;
+    }
+
+    // Of wall clock and CPU time each.
+    Times median() const
+    {
+        const auto middle = [this] (double Times::*field)
+        {
+            std::vector<double> values;
+            for (const auto& times : rounds)
+                values.push_back (times.*field);
+            std::sort (values.begin(), values.end());
+            const auto count = values.size();
+            return count == 0 ? 0.0 : (values[(count - 1) / 2] + values[count / 2]) / 2.0;
+        };
+        return { middle (&Times::wall), middle (&Times::cpu) };
+    }
+
+    // Round by round, the slower of the two (by wall clock).
+    static Samples slowerOf (const Samples& a, const Samples& b)
+    {
+        Samples slower;
+        for (size_t i = 0; i < std::min (a.rounds.size(), b.rounds.size()); ++i)
+            slower.rounds.push_back (a.rounds[i].wall >= b.rounds[i].wall ? a.rounds[i] : b.rounds[i]);
+        return slower;
+    }
+};
+
+// A line of the results: what ran and its times over the rounds.
+struct Series
+{
+    juce::String name;
+    Samples samples;
+};
+
+// Prints the median and the best times of the baseline and of what is measured against it, with their ratios to
+// the baseline, and the peak memory of the process. True when the best of the first measured line keeps to the
+// ratio target against the best of the baseline and the peak memory stays under its target.
+inline bool printRounds (const Series& baseline, const std::vector<Series>& measured, double peakBefore,
+                         const juce::String& beforeWhat, double ratioTarget = 1.3, double peakTarget = 100.0)
+{
+    const auto title = "Over " + juce::String (baseline.samples.rounds.size()) + " rounds";
+    int width = juce::jmax (title.length() - 1, baseline.name.length());
+    for (const auto& series : measured)
+        width = juce::jmax (width, series.name.length());
+    width += 2;
+
+    std::printf ("%-*s     wall clock: median    best    CPU: median    best    ratio of wall clock: median  best\n",
+                 width, title.toRawUTF8());
+    const auto line = [&] (const Series& series)
+    {
+        const auto median = series.samples.median(), best = series.samples.best();
+        std::printf ("%-*s %19.2f s %6.2f s %12.2f s %6.2f s", width, (series.name + ":").toRawUTF8(), median.wall,
+                     best.wall, median.cpu, best.cpu);
+    };
+    line (baseline);
+    std::printf ("\n");
+    for (const auto& series : measured)
+    {
+        line (series);
+        std::printf ("   %21.2f %5.2f\n", series.samples.median().wall / baseline.samples.median().wall,
+                     series.samples.best().wall / baseline.samples.best().wall);
+    }
+    std::printf ("(CPU: user + system, all threads and processes)\n");
+
+    const auto peak = peakMegabytes();
+    std::printf ("Target: %s at most %.2f times the baseline's wall clock (best of each)\n",
+                 measured.front().name.toRawUTF8(), ratioTarget);
+    std::printf ("Peak memory: %.1f MB (before the first %s %.1f MB; target: under %.0f MB)\n", peak,
+                 beforeWhat.toRawUTF8(), peakBefore, peakTarget);
+    return measured.front().samples.best().wall / baseline.samples.best().wall <= ratioTarget && peak < peakTarget;
+}
+
+// A line of the results of a benchmark that keeps the best times only.
 struct Figure
 {
     juce::String name;
     Times times;
 };
 
-// Prints the best times of the baseline and of what is measured against it, with their ratios to the
-// baseline, and the peak memory of the process. True when the first measured line keeps to the ratio
-// target and the peak memory stays under its target.
-inline bool printComparison (int rounds, const Figure& baseline, const std::vector<Figure>& measured, double peakBefore,
+inline bool printComparison (int, const Figure& baseline, const std::vector<Figure>& measured, double peakBefore,
                              const juce::String& beforeWhat, double ratioTarget = 1.3, double peakTarget = 100.0)
 {
-    const auto title = "Best of " + juce::String (rounds) + " rounds";
-    int width = juce::jmax (title.length() - 1, baseline.name.length());
+    const auto asSeries = [] (const Figure& figure) { return Series { figure.name, Samples { { figure.times } } }; };
+    std::vector<Series> series;
     for (const auto& figure : measured)
-        width = juce::jmax (width, figure.name.length());
-    width += 2;
+        series.push_back (asSeries (figure));
+    return printRounds (asSeries (baseline), series, peakBefore, beforeWhat, ratioTarget, peakTarget);
+}
 
-    std::printf ("%-*s wall clock       CPU   ratio: wall    CPU   (CPU: user + system, all threads and processes)\n",
-                 width, title.toRawUTF8());
-    const auto line = [&] (const Figure& figure) {
-        std::printf ("%-*s %8.2f s  %8.2f s", width, (figure.name + ":").toRawUTF8(), figure.times.wall,
-                     figure.times.cpu);
-    };
-    line (baseline);
-    std::printf ("\n");
-    for (const auto& figure : measured)
+// One timed step of a round: its work, which may prepare and check untimed and returns the times it measured,
+// or nothing when it failed. Told the round, from 1.
+struct Step
+{
+    juce::String name;
+    std::function<std::optional<Times> (int round)> run;
+};
+
+// The rounds of a comparison between sides, each a list of steps, so that every step starts from the same
+// state: before a side starts, what any side leaves behind (`outputs`) is removed, and before every step all that
+// was written is synced, so that no step pays for another's writing or profits from memory another just freed.
+// The order of the sides turns around every round, so that none always follows another.
+class Rounds
+{
+public:
+    Rounds& side (const juce::Array<juce::File>& outputs, std::vector<Step> steps)
     {
-        line (figure);
-        std::printf ("   %11.2f %6.2f\n", figure.times.wall / baseline.times.wall,
-                     figure.times.cpu / baseline.times.cpu);
+        leftovers.addArray (outputs);
+        sides.push_back (std::move (steps));
+        return *this;
     }
 
-    const auto peak = peakMegabytes();
-    std::printf ("Target: %s at most %.2f times the baseline's wall clock\n", measured.front().name.toRawUTF8(),
-                 ratioTarget);
-    std::printf ("Peak memory: %.1f MB (before the first %s %.1f MB; target: under %.0f MB)\n", peak,
-                 beforeWhat.toRawUTF8(), peakBefore, peakTarget);
-    return measured.front().times.wall / baseline.times.wall <= ratioTarget && peak < peakTarget;
-}
+    // False as soon as a step fails.
+    bool run (int rounds)
+    {
+        for (int round = 1; round <= rounds; ++round)
+        {
+            std::printf ("Round %d of %d\n", round, rounds);
+            for (size_t i = 0; i < sides.size(); ++i)
+                if (! runSide (sides[round % 2 == 1 ? i : sides.size() - 1 - i], round))
+                    return false;
+        }
+        return true;
+    }
+
+    const Samples& operator[] (const juce::String& stepName) { return samples[stepName]; }
+
+private:
+    bool runSide (const std::vector<Step>& steps, int round)
+    {
+        for (const auto& leftover : leftovers)
+            leftover.deleteRecursively();
+
+        for (const auto& step : steps)
+        {
+            ::sync();
+            std::printf ("  %s...\n", step.name.toRawUTF8());
+            const auto times = step.run (round);
+            if (! times)
+                return false;
+            samples[step.name].rounds.push_back (*times);
+        }
+        return true;
+    }
+
+    juce::Array<juce::File> leftovers;
+    std::vector<std::vector<Step>> sides;
+    std::map<juce::String, Samples> samples;
+};
 
 // The command line of a benchmark, [folder [rounds]]: a new work folder inside folder (default: the
 // temporary folder), with a home and a temporary folder of its own, never the user's or the shared
