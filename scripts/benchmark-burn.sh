@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs the test CD benchmark: a generated disc of about 80 minutes burnt onto the disc-image recorder at
 # full speed through the "Burn Test CD" dialog, against the baseline of `cp` of its source files and of the recorded
-# BIN. Prints the times, their ratio (target: rendering + recording at most 1.3 x baseline) and the peak memory
-# (target: under 100 MB). Runs on a virtual display of its own.
+# BIN. Prints the median and best times, their ratio (target: rendering + recording at most 1.3 x baseline) and the
+# peak memory (target: under 100 MB). Runs on a virtual display of its own.
 #   scripts/benchmark-burn.sh [folder [rounds]]
 #     folder: where the generated data (about 3.4 GB at most) goes, removed afterwards; default: the temporary folder
-#     rounds: how often burn and baseline run in turn (default 3); the best time of each counts
+#     rounds: how often burn and baseline run, in alternating order (default 3)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-cmake -S . -B build -G Ninja
-cmake --build build --target tavlo_burn_benchmark
-exec tests/support/with-display.sh ./build/src/tavlo_burn_benchmark "$@"
+"$root/scripts/build-benchmark.sh" tavlo_burn_benchmark
+exec "$root/tests/support/with-display.sh" "$root/build/src/tavlo_burn_benchmark" "$@"

@@ -3,10 +3,9 @@
 # md5sum checksum file, against md5sum -c on the same files in the same run (target: at most 1.1 x md5sum -c).
 #   scripts/benchmark-checksums.sh [folder [rounds]]
 #     folder: where the generated set (about 850 MB) goes, removed afterwards; default: the temporary folder
-#     rounds: how often md5sum -c and the verification run in turn (default 3); the best time of each counts
+#     rounds: how often md5sum -c and the verification run, in alternating order (default 3)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-cmake -S . -B build -G Ninja
-cmake --build build --target tavlo_checksum_benchmark
-exec ./build/src/tavlo_checksum_benchmark "$@"
+"$root/scripts/build-benchmark.sh" tavlo_checksum_benchmark
+exec "$root/build/src/tavlo_checksum_benchmark" "$@"

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs the CD copy benchmark: a generated 80-minute disc image copied into a project through the
-# "Copy CD" dialog, against the baseline of `cp` of its BIN. Prints both times, their ratio (target: copy at most
-# 1.3 x baseline) and the peak memory (target: under 100 MB). Runs on a virtual display of its own.
+# "Copy CD" dialog, against the baseline of `cp` of its BIN. Prints the median and best times, their ratio (target:
+# copy at most 1.3 x baseline) and the peak memory (target: under 100 MB). Runs on a virtual display of its own.
 #   scripts/benchmark-copy.sh [folder [rounds]]
 #     folder: where the generated data (about 2.6 GB) goes, removed afterwards; default: the temporary folder
-#     rounds: how often baseline and copy run in turn (default 3); the best time of each counts
+#     rounds: how often baseline and copy run, in alternating order (default 3)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-cmake -S . -B build -G Ninja
-cmake --build build --target tavlo_copy_benchmark
-exec tests/support/with-display.sh ./build/src/tavlo_copy_benchmark "$@"
+"$root/scripts/build-benchmark.sh" tavlo_copy_benchmark
+exec "$root/tests/support/with-display.sh" "$root/build/src/tavlo_copy_benchmark" "$@"

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs the DDP export benchmark: a generated 80-minute disc of 20 WAV tracks exported through
-# CDItem::exportDDP, against the baseline of copying the same source bytes into one file and running md5sum on it.
-# Prints both times, their ratio (target: export at most 1.3 x baseline) and the peak memory (target: under 100 MB).
+# CDItem::exportDDP, against the baselines of copying the same source bytes into one file and of md5sum on that file.
+# Prints the median and best times, the export's ratio to the slower baseline (target: at most 1.05) and the peak
+# memory (target: under 100 MB).
 #   scripts/benchmark-export.sh [folder [rounds]]
 #     folder: where the generated data (about 2.5 GB) goes, removed afterwards; default: the temporary folder
-#     rounds: how often baseline and export run in turn (default 3); the best time of each counts
+#     rounds: how often baseline and export run, in alternating order (default 3)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-cmake -S . -B build -G Ninja
-cmake --build build --target tavlo_export_benchmark
-exec ./build/src/tavlo_export_benchmark "$@"
+"$root/scripts/build-benchmark.sh" tavlo_export_benchmark
+exec "$root/build/src/tavlo_export_benchmark" "$@"

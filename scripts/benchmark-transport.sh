@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs the preview transport benchmark: a generated 20-track disc played through the transport in
-# 512-sample blocks while the read-ahead thread runs; prints the time per block against real time and any underrun.
-#   scripts/benchmark-transport.sh [speed]    speed: times real time (default 1; 0 = as fast as possible)
+# 512-sample blocks while the read-ahead thread runs; prints each block's wall-clock and CPU time against real time
+# (target: under 2 %) and every block that missed its samples or differs from the disc (target: none).
+#   scripts/benchmark-transport.sh [speed] [--fifo] [--busy N] [--minutes M]
+#     speed: times real time (default 1; 0 = as fast as possible); --fifo: the rendering thread at SCHED_FIFO (as
+#     an audio device's is; needs the right to); --busy N: N CPU loops beside it; --minutes M: a disc of M minutes
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-cmake -S . -B build -G Ninja
-cmake --build build --target tavlo_transport_benchmark
-exec ./build/src/tavlo_transport_benchmark "$@"
+"$root/scripts/build-benchmark.sh" tavlo_transport_benchmark
+exec "$root/build/src/tavlo_transport_benchmark" "$@"

@@ -121,10 +121,10 @@ struct Series
 // Prints the median and the best times of the baseline and of what is measured against it, with their ratios to
 // the baseline, and the peak memory of the process. True when the best of the first measured line keeps to the
 // ratio target against the best of the baseline and the peak memory stays under its target.
-inline bool printRounds (const Series& baseline, const std::vector<Series>& measured, double peakBefore,
+inline bool printRounds (int rounds, const Series& baseline, const std::vector<Series>& measured, double peakBefore,
                          const juce::String& beforeWhat, double ratioTarget = 1.3, double peakTarget = 100.0)
 {
-    const auto title = "Over " + juce::String (baseline.samples.rounds.size()) + " rounds";
+    const auto title = "Over " + juce::String (rounds) + " rounds";
     int width = juce::jmax (title.length() - 1, baseline.name.length());
     for (const auto& series : measured)
         width = juce::jmax (width, series.name.length());
@@ -163,14 +163,15 @@ struct Figure
     Times times;
 };
 
-inline bool printComparison (int, const Figure& baseline, const std::vector<Figure>& measured, double peakBefore,
+inline bool printComparison (int rounds, const Figure& baseline, const std::vector<Figure>& measured, double peakBefore,
                              const juce::String& beforeWhat, double ratioTarget = 1.3, double peakTarget = 100.0)
 {
     const auto asSeries = [] (const Figure& figure) { return Series { figure.name, Samples { { figure.times } } }; };
     std::vector<Series> series;
     for (const auto& figure : measured)
         series.push_back (asSeries (figure));
-    return printRounds (asSeries (baseline), series, peakBefore, beforeWhat, ratioTarget, peakTarget);
+    std::printf ("(only the best of each was kept: the medians show it too)\n");
+    return printRounds (rounds, asSeries (baseline), series, peakBefore, beforeWhat, ratioTarget, peakTarget);
 }
 
 // One timed step of a round: its work, which may prepare and check untimed and returns the times it measured,

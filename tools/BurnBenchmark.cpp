@@ -1,12 +1,11 @@
 // Burns a generated disc of about 80 minutes (8 WAV tracks of odd lengths) onto the disc-image recorder at full
 // speed through the "Burn Test CD" dialog, as a user does: the temporary file rendered, the session recorded, read
 // back and compared. In the same run it times the plain baseline: `cp` of the source files and of the recorded BIN,
-// the bytes a burner has to move at the least. Prints the times of rendering + recording and of the whole run, their
-// ratios to the baseline and the peak memory of the process.
+// the bytes a burner has to move at the least. Prints the median and best times of rendering + recording and of the
+// whole run, their ratios to the baseline and the peak memory of the process.
 //   build/src/tavlo_burn_benchmark [folder [rounds]]    the generated data (about 3.4 GB at most) goes to a new
 //                                                       folder inside folder (default: the temporary folder) and is
-//                                                       removed at the end; rounds of burn and baseline (default 3),
-//                                                       the best time of each counts
+//                                                       removed at the end; rounds of burn and baseline (default 3)
 // It needs a display (scripts/benchmark-burn.sh gives it a virtual one).
 #include "app/StoredSettings.h"
 #include "drive/AudioBurnerDialog.h"
@@ -114,6 +113,7 @@ int run (const juce::File& work, int rounds)
         return 2;
 
     const auto recorder = work.getChildFile ("recorder"), copies = work.getChildFile ("copies");
+    const auto recordedBin = work.getChildFile ("recorded.bin");
     auto& props = StoredSettings::getInstance()->getProps();
     props.setValue ("defaultpause", pauseBlocks);
     props.setValue ("indexoffset", juce::var (0));
@@ -131,65 +131,77 @@ int run (const juce::File& work, int rounds)
     std::printf ("Disc: %d items, %s\n", disc.items.size(), length.toString().toRawUTF8());
 
     HeadlessInteraction ui;
-    Times baselineBest, renderAndRecordBest, wholeBest;
-    auto burned = true;
-    auto firstTrackSame = false;
+    Samples renderAndRecord;
     int64 binBytes = 0;
-    double peakBeforeBurn = 0.0;
+    std::optional<double> peakBeforeBurn;
 
-    for (int round = 1; round <= rounds && burned; ++round)
+    // Each burn's BIN is kept outside the recorder, as what the baselines after it copy; the rest of the recorded
+    // set is moved aside, to be removed before the next side starts.
+    const auto recordedSet = work.getChildFile ("recorded set");
+    const auto burnStep = [&] (int) -> std::optional<Times>
     {
-        if (round == 1)
+        if (! peakBeforeBurn)
             peakBeforeBurn = peakMegabytes();
-
-        std::printf ("Round %d of %d\n  burn through the dialog...\n", round, rounds);
         ui.clearMessages();
         const auto times = burnThroughDialog (disc, recorder);
-        burned = times.has_value() && ui.getMessages() == juce::StringArray (finished);
-        if (! burned)
-            break;
-        renderAndRecordBest.keepBest (times->renderAndRecord);
-        wholeBest.keepBest (times->whole);
+        if (! times || ui.getMessages() != juce::StringArray (finished))
+            return std::nullopt;
 
-        const auto set = recorder.findChildFiles (juce::File::findDirectories, false, "TestCD *")[0];
-        const auto bin = set.getChildFile ("TestCD.bin");
+        recorder.findChildFiles (juce::File::findDirectories, false, "TestCD *")[0].moveFileTo (recordedSet);
+        const auto bin = recordedSet.getChildFile ("TestCD.bin");
         binBytes = bin.getSize();
-        if (round == rounds)
-            firstTrackSame = firstTrackMatches (bin, files[0], lengths[0]);
+        const auto same = firstTrackMatches (bin, files[0], lengths[0]);
+        std::printf ("    track 1 %s its source\n", same ? "the same as" : "DIFFERENT from");
+        if (! same || ! bin.moveFileTo (recordedBin))
+            return std::nullopt;
 
-        std::printf ("  baseline: cp of the sources and the BIN...\n");
+        renderAndRecord.rounds.push_back (times->renderAndRecord);
+        return times->whole;
+    };
+
+    juce::StringArray command { "cp" };
+    for (const auto& file : files)
+        command.add (file.getFullPathName());
+    command.add (recordedBin.getFullPathName());
+    command.add (copies.getFullPathName());
+
+    const auto cpStep = [&] (int)
+    {
         copies.createDirectory();
-        juce::StringArray command { "cp" };
-        for (const auto& file : files)
-            command.add (file.getFullPathName());
-        command.add (bin.getFullPathName());
-        command.add (copies.getFullPathName());
-        baselineBest.keepBest (measure (
+        return std::optional<Times> (measure (
             [&]
             {
                 juce::ChildProcess cp;
                 cp.start (command);
                 cp.waitForProcessToFinish (-1);
             }));
-        copies.deleteRecursively();
-        set.deleteRecursively();
+    };
+
+    // The burn goes first: the baseline copies its BIN.
+    Rounds comparison;
+    comparison.side ({ recordedSet }, { { "burn through the dialog", burnStep } })
+        .side ({ copies }, { { "cp of the sources and the BIN", cpStep } });
+
+    if (! comparison.run (rounds))
+    {
+        std::printf ("The burn failed.\n");
+        return verdict (false);
     }
-    if (! burned)
-        return 1;
 
     int64 sourceBytes = 0;
     for (const auto& file : files)
         sourceBytes += file.getSize();
-    std::printf ("\nSources: %lld bytes; BIN: %lld bytes (%lld blocks), track 1 %s its source\n",
-                 (long long) sourceBytes, (long long) binBytes, (long long) (binBytes / blockBytes),
-                 firstTrackSame ? "the same as" : "DIFFERENT from");
+    std::printf ("\nSources: %lld bytes; BIN: %lld bytes (%lld blocks)\n", (long long) sourceBytes,
+                 (long long) binBytes, (long long) (binBytes / blockBytes));
 
-    const auto met = printComparison (
-        rounds, { "Baseline (cp of the sources and the BIN)", baselineBest },
-        { { "Rendering + recording", renderAndRecordBest }, { "Whole burn (with the read-back)", wholeBest } },
-        peakBeforeBurn, "burn");
-    return verdict (firstTrackSame && met);
+    const auto met = printRounds (
+        rounds, { "Baseline (cp of the sources and the BIN)", comparison["cp of the sources and the BIN"] },
+        { { "Rendering + recording", renderAndRecord },
+          { "Whole burn (with the read-back)", comparison["burn through the dialog"] } },
+        peakBeforeBurn.value_or (0.0), "burn");
+    return verdict (met);
 }
+
 } // namespace
 
 int main (int argc, char** argv)

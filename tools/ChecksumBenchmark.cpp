@@ -1,8 +1,9 @@
 // Verifies a generated 80-minute plain DDP set against the checksum file md5sum wrote for it, and in the same run
-// times md5sum -c on the same files. Prints both times, their ratio and the peak memory of the process.
+// times md5sum -c on the same files. Prints the median and best times of both, their ratio and the peak memory of
+// the process.
 //   build/src/tavlo_checksum_benchmark [folder [rounds]]    the set goes to a new folder inside folder (default: the
 //                                                           temporary folder) and is removed at the end; rounds of
-//                                                           md5sum -c and verification (default 3), the best counts
+//                                                           md5sum -c and verification (default 3)
 #include "formats/DDPChecksums.h"
 
 #include <cstdio>
@@ -61,36 +62,46 @@ int run (const juce::File& work, int rounds)
         return 1;
     }
 
-    Times md5sumBest, verifyBest;
-    bool allOk = true;
-    double peakBeforeVerification = 0.0;
-    for (int round = 1; round <= rounds; ++round)
-    {
-        const auto md5sum = measure (
-            [&] {
-                allOk = runTool ({ "md5sum", "-c", "--quiet", "checksum.md5" }, set) == 0 && allOk;
-            });
-        if (round == 1)
-            peakBeforeVerification = peakMegabytes();
+    std::optional<double> peakBeforeVerification;
 
-        const auto verify = measure (
+    const auto md5sumStep = [&] (int) -> std::optional<Times>
+    {
+        auto ok = false;
+        const auto times = measure ([&] { ok = runTool ({ "md5sum", "-c", "--quiet", "checksum.md5" }, set) == 0; });
+        return ok ? std::optional<Times> (times) : std::nullopt;
+    };
+
+    const auto verifyStep = [&] (int) -> std::optional<Times>
+    {
+        if (! peakBeforeVerification)
+            peakBeforeVerification = peakMegabytes();
+        auto ok = false;
+        const auto times = measure (
             [&]
             {
                 DDPChecksums::Verification verification (set, nullptr);
                 Silent progress;
                 verification.runJob (progress);
-                allOk = verification.getReport().allMatch() && allOk;
+                ok = verification.getReport().allMatch();
             });
+        return ok ? std::optional<Times> (times) : std::nullopt;
+    };
 
-        std::printf ("Round %d: md5sum -c %.2f s, verification %.2f s\n", round, md5sum.wall, verify.wall);
-        md5sumBest.keepBest (md5sum);
-        verifyBest.keepBest (verify);
+    // Both only read: nothing is left behind.
+    Rounds comparison;
+    comparison.side ({}, { { "md5sum -c", md5sumStep } }).side ({}, { { "verification", verifyStep } });
+
+    if (! comparison.run (rounds))
+    {
+        std::printf ("A CHECK FAILED\n");
+        return verdict (false);
     }
 
-    std::printf ("\n%s", allOk ? "" : "A CHECK FAILED\n");
-    const auto met = printComparison (rounds, { "md5sum -c", md5sumBest }, { { "Verification", verifyBest } },
-                                      peakBeforeVerification, "verification", 1.1);
-    return verdict (allOk && met);
+    std::printf ("\n");
+    const auto met = printRounds (rounds, { "md5sum -c", comparison["md5sum -c"] },
+                                  { { "Verification", comparison["verification"] } },
+                                  peakBeforeVerification.value_or (0.0), "verification", 1.1);
+    return verdict (met);
 }
 } // namespace
 

@@ -1,10 +1,10 @@
 // Copies a generated 80-minute disc image (a CUE sheet of 20 tracks and its BIN) into a project through the
 // "Copy CD" dialog, as a user does with a disc image in the image folder, and in the same run times the plain
-// baseline: `cp` of the BIN. Prints both times, their ratio and the peak memory of the process.
+// baseline: `cp` of the BIN. Prints the median and best times of both, their ratio and the peak memory of the
+// process.
 //   build/src/tavlo_copy_benchmark [folder [rounds]]    the generated data goes to a new folder inside folder
 //                                                       (default: the temporary folder) and is removed at the
-//                                                       end; rounds of baseline and copy (default 3), the best
-//                                                       time of each counts
+//                                                       end; rounds of baseline and copy (default 3)
 // It needs a display (scripts/benchmark-copy.sh gives it a virtual one).
 #include "app/StoredSettings.h"
 #include "drive/RipperDialog.h"
@@ -82,11 +82,20 @@ Times copyThroughDialog (const juce::File& target, bool& copied, Times& opening)
     return times;
 }
 
+// The WAV file holds the BIN's bytes behind its header.
+bool holdsTheBin (const juce::File& wav, const juce::File& bin)
+{
+    const auto header = wav.getSize() - bin.getSize();
+    const auto same = header > 0 && md5Of (wav, header) == md5Of (bin, 0);
+    std::printf ("    audio.wav: %lld bytes, its audio %s the BIN\n", (long long) wav.getSize(),
+                 same ? "the same as" : "DIFFERENT from");
+    return same;
+}
+
 int run (const juce::File& work, int rounds)
 {
     const auto images = work.getChildFile ("images"), target = work.getChildFile ("project");
     images.createDirectory();
-    target.createDirectory();
     StoredSettings::getInstance()->getProps().setValue ("imagerecorderfolder", images.getFullPathName());
 
     std::printf ("Generating an 80-minute image in %s...\n", images.getFullPathName().toRawUTF8());
@@ -94,45 +103,51 @@ int run (const juce::File& work, int rounds)
         return 2;
 
     HeadlessInteraction ui;
-    Times baselineBest, copyBest, openingBest;
-    bool copied = true;
-    double peakBeforeCopy = 0.0;
+    Times openingBest;
+    std::optional<double> peakBeforeCopy;
     const auto bin = images.getChildFile ("disc.bin"), copyOfBin = work.getChildFile ("copy.bin");
-    const auto wav = target.getChildFile ("audio.wav");
 
-    for (int round = 1; round <= rounds; ++round)
+    const auto cpStep = [&] (int)
     {
-        std::printf ("Round %d of %d\n  baseline: cp of the BIN...\n", round, rounds);
-        baselineBest.keepBest (measure (
+        return std::optional<Times> (measure (
             [&]
             {
                 juce::ChildProcess cp;
                 cp.start (juce::StringArray { "cp", bin.getFullPathName(), copyOfBin.getFullPathName() });
                 cp.waitForProcessToFinish (-1);
             }));
-        // Removing a copy frees its cached pages, which takes time: neither side is timed for it.
-        copyOfBin.deleteFile();
-        wav.deleteFile();
-        if (round == 1)
-            peakBeforeCopy = peakMegabytes();
+    };
 
-        std::printf ("  copy through the dialog...\n");
-        bool copiedThisRound = false;
-        copyBest.keepBest (copyThroughDialog (target, copiedThisRound, openingBest));
-        copied = copied && copiedThisRound;
+    // The copy is checked once, in the last round: reading both files back takes a while.
+    const auto copyStep = [&] (int round) -> std::optional<Times>
+    {
+        if (! peakBeforeCopy)
+            peakBeforeCopy = peakMegabytes();
+        target.createDirectory();
+        bool copied = false;
+        const auto times = copyThroughDialog (target, copied, openingBest);
+        if (! copied || ! ui.getMessages().isEmpty()
+            || (round == rounds && ! holdsTheBin (target.getChildFile ("audio.wav"), bin)))
+            return std::nullopt;
+        return times;
+    };
+
+    Rounds comparison;
+    comparison.side ({ copyOfBin }, { { "cp of the BIN", cpStep } })
+        .side ({ target }, { { "copy through the dialog", copyStep } });
+
+    if (! comparison.run (rounds))
+    {
+        std::printf ("The copy failed.\n");
+        return verdict (false);
     }
 
-    // The WAV file holds the BIN's bytes behind its header.
-    const auto header = wav.getSize() - bin.getSize();
-    const auto same = header > 0 && md5Of (wav, header) == md5Of (bin, 0);
-    std::printf ("\naudio.wav: %lld bytes, its audio %s the BIN\n", (long long) wav.getSize(),
-                 same ? "the same as" : "DIFFERENT from");
-
-    std::printf ("Opening the dialog (not timed with the copy): best %.3f s wall, %.3f s CPU\n", openingBest.wall,
+    std::printf ("\nOpening the dialog (not timed with the copy): best %.3f s wall, %.3f s CPU\n", openingBest.wall,
                  openingBest.cpu);
-    const auto met = printComparison (rounds, { "Baseline (cp of the BIN)", baselineBest },
-                                      { { "Copy into a project", copyBest } }, peakBeforeCopy, "copy");
-    return verdict (copied && same && ui.getMessages().isEmpty() && met);
+    const auto met = printRounds (rounds, { "Baseline (cp of the BIN)", comparison["cp of the BIN"] },
+                                  { { "Copy into a project", comparison["copy through the dialog"] } },
+                                  peakBeforeCopy.value_or (0.0), "copy");
+    return verdict (met);
 }
 } // namespace
 

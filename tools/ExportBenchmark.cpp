@@ -97,11 +97,12 @@ int run (const juce::File& work, int rounds)
     std::printf ("\n");
     const auto& copying = comparison["copy of the sources"];
     const auto& hashing = comparison["md5sum of the copy"];
-    const auto met = printRounds ({ "Baseline: the slower of copy and md5sum", Samples::slowerOf (copying, hashing) },
-                                  { { "Export", comparison["export"] },
-                                    { "(copy of the sources)", copying },
-                                    { "(md5sum of the copy)", hashing } },
-                                  peakBeforeExport.value_or (0.0), "export", 1.05);
+    const auto met =
+        printRounds (rounds, { "Baseline: the slower of copy and md5sum", Samples::slowerOf (copying, hashing) },
+                     { { "Export", comparison["export"] },
+                       { "(copy of the sources)", copying },
+                       { "(md5sum of the copy)", hashing } },
+                     peakBeforeExport.value_or (0.0), "export", 1.05);
     return verdict (met);
 }
 } // namespace
