@@ -98,17 +98,11 @@ RawAudioFormatWriter::RawAudioFormatWriter (juce::OutputStream* stream, double r
 
 bool RawAudioFormatWriter::write (const int** samplesToWrite, int numSamples)
 {
-    if (failed || numSamples < 0)
-        return false;
-
     const auto channelsOut = juce::jlimit (1, 2, (int) numChannels);
     const auto bytes = (juce::int64) numSamples * 2 * channelsOut;
 
-    if (bytesWritten + bytes >= RawAudioFormat::maximumBytes)
-    {
-        failed = true;
+    if (numSamples < 0 || ! accepts (bytes))
         return false;
-    }
 
     conversionBuffer.ensureSize ((size_t) bytes);
     auto* out = static_cast<unsigned char*> (conversionBuffer.getData());
@@ -142,31 +136,53 @@ bool RawAudioFormatWriter::write (const int** samplesToWrite, int numSamples)
                     put (out + 2 * (i * channelsOut + ch), 0);
     }
 
-    if (! output->write (conversionBuffer.getData(), (size_t) bytes))
-    {
-        failed = true;
-        return false;
-    }
-
-    bytesWritten += bytes;
-    samplesWritten += numSamples;
-    return true;
+    const auto written = output->write (conversionBuffer.getData(), (size_t) bytes);
+    count (written ? bytes : 0, ! written);
+    return written;
 }
 
-bool RawAudioFormatWriter::writeBytes (const void* data, size_t numBytes)
+bool RawAudioFormatWriter::accepts (juce::int64 numBytes)
 {
-    const auto bytesPerSample = (size_t) (2 * juce::jlimit (1, 2, (int) numChannels));
-    if (failed || numBytes % bytesPerSample != 0)
+    if (numBytes % bytesPerSample() != 0)
         return false;
 
-    if (bytesWritten + (juce::int64) numBytes >= RawAudioFormat::maximumBytes || ! output->write (data, numBytes))
-    {
-        failed = true;
+    // Reaching the limit fails the image: it cannot be completed.
+    failed = failed || bytesWritten + numBytes >= RawAudioFormat::maximumBytes;
+    return ! failed;
+}
+
+void RawAudioFormatWriter::count (juce::int64 numBytes, bool writeFailed)
+{
+    bytesWritten += numBytes;
+    samplesWritten += numBytes / bytesPerSample();
+    failed = failed || writeFailed;
+}
+
+bool RawAudioFormatWriter::writeFromStream (juce::InputStream& in, juce::int64 numBytes)
+{
+    constexpr int piece = 1 << 20;
+
+    if (! accepts (numBytes))
         return false;
+
+    if (copyBuffer == nullptr)
+        copyBuffer.malloc ((size_t) piece);
+
+    for (auto left = numBytes; left > 0;)
+    {
+        const auto wanted = (int) juce::jmin ((juce::int64) piece, left);
+        auto got = 0;
+        for (int n; got < wanted && (n = in.read (copyBuffer.get() + got, wanted - got)) > 0;)
+            got += n;
+
+        const auto written = got == 0 || output->write (copyBuffer.get(), (size_t) got);
+        count (written ? got : 0, ! written);
+
+        if (got < wanted || ! written)
+            return false;
+        left -= got;
     }
 
-    bytesWritten += (juce::int64) numBytes;
-    samplesWritten += (juce::int64) (numBytes / bytesPerSample);
     return true;
 }
 

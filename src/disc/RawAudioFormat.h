@@ -49,8 +49,10 @@ public:
 
     bool write (const int** samplesToWrite, int numSamples) override;
 
-    // Appends bytes that already are this format's samples (whole samples of all channels).
-    bool writeBytes (const void* data, size_t numBytes);
+    // Appends numBytes read from `in` that already are this format's samples (whole samples of all channels).
+    // False when the stream ends before them (what it held is written) or a write fails. They go through a buffer
+    // of a megabyte; a writer whose stream reads its input itself can hand `in` over instead.
+    virtual bool writeFromStream (juce::InputStream& in, juce::int64 numBytes);
 
     // Pushes buffered bytes to the stream; false when any write so far has failed.
     bool flush() override;
@@ -59,10 +61,20 @@ public:
     juce::int64 getBytesWritten() const { return bytesWritten; }
     juce::int64 getSamplesWritten() const { return samplesWritten; }
 
+protected:
+    // Whether numBytes may follow: whole samples, nothing failed yet, and within the limit (or the writer fails).
+    bool accepts (juce::int64 numBytes);
+
+    // Counts what reached the stream, and whether writing it failed.
+    void count (juce::int64 numBytes, bool writeFailed);
+
 private:
     juce::MemoryBlock conversionBuffer;
+    juce::HeapBlock<char> copyBuffer;
     juce::int64 bytesWritten = 0, samplesWritten = 0;
     bool failed = false;
+
+    int bytesPerSample() const { return 2 * juce::jlimit (1, 2, (int) numChannels); }
 };
 
 // Registers the library's basic formats and then a raw format (tried last, as it accepts any

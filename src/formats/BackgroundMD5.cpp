@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 // OpenSSL's MD5, which hashes an image several times faster than juce::MD5 and takes its bytes in
 // as many pieces as they come.
@@ -64,7 +66,7 @@ public:
     }
 
     bool setPosition (juce::int64) override { return false; }
-    juce::int64 getPosition() override { return target->getPosition() + (juce::int64) owner.pending.size(); }
+    juce::int64 getPosition() override { return target->getPosition() + (juce::int64) owner.pending.size; }
 
     bool write (const void* data, size_t size) override
     {
@@ -72,36 +74,60 @@ public:
 
         while (size > 0)
         {
-            if (owner.pending.capacity() == 0)
-                owner.pending = owner.takeSpare();
-
-            const auto count = std::min (size, blockSize - owner.pending.size());
-            owner.pending.insert (owner.pending.end(), bytes, bytes + count);
+            auto& block = owner.pendingBlock();
+            const auto count = std::min (size, blockSize - block.size);
+            std::memcpy (block.bytes + block.size, bytes, count);
+            block.size += count;
             bytes += count;
             size -= count;
 
-            if (owner.pending.size() == blockSize && ! writePending())
+            if (block.size == blockSize && ! writePending())
                 return false;
         }
 
         return true;
     }
 
+    juce::int64 writeFromInputStream (juce::InputStream& source, juce::int64 maxNumBytesToWrite) override
+    {
+        if (maxNumBytesToWrite < 0)
+            maxNumBytesToWrite = std::numeric_limits<juce::int64>::max();
+
+        juce::int64 taken = 0;
+
+        while (taken < maxNumBytesToWrite)
+        {
+            auto& block = owner.pendingBlock();
+            const auto room = (int) std::min ((juce::int64) (blockSize - block.size), maxNumBytesToWrite - taken);
+            const auto got = source.read (block.bytes + block.size, room);
+            if (got <= 0)
+                break;
+
+            block.size += (size_t) got;
+            taken += got;
+
+            if (block.size == blockSize && ! writePending())
+                return 0;
+        }
+
+        return taken;
+    }
+
 private:
     // Writes the gathered bytes to the file and, once they are there, hands them to the hashing.
     bool writePending()
     {
-        if (owner.pending.empty())
+        if (owner.pending.size == 0)
             return ! failed;
 
-        failed = failed || ! target->write (owner.pending.data(), owner.pending.size());
+        failed = failed || ! target->write (owner.pending.bytes, owner.pending.size);
         if (failed)
         {
-            owner.pending.clear();
+            owner.pending.size = 0;
             return false;
         }
 
-        owner.totalBytes += (juce::int64) owner.pending.size();
+        owner.totalBytes += (juce::int64) owner.pending.size;
         owner.handOver();
         return true;
     }
@@ -136,9 +162,9 @@ void BackgroundMD5::hash()
     {
         {
             std::unique_lock<std::mutex> lock (mutex);
-            if (! block.empty())
+            if (block.bytes != nullptr)
             {
-                block.clear();
+                block.size = 0;
                 spare.push_back (std::move (block));
             }
 
@@ -150,26 +176,31 @@ void BackgroundMD5::hash()
             queued.pop_front();
         }
         changed.notify_all();
-        md5.update (block.data(), block.size());
+        md5.update (block.bytes, block.size);
     }
 
     digest = md5.finish();
 }
 
-BackgroundMD5::Block BackgroundMD5::takeSpare()
+// The block being gathered, a spare one (or a new one) when there is none.
+BackgroundMD5::Block& BackgroundMD5::pendingBlock()
 {
-    Block block;
+    if (pending.bytes != nullptr)
+        return pending;
+
     {
         const std::lock_guard<std::mutex> lock (mutex);
         if (! spare.empty())
         {
-            block = std::move (spare.front());
+            pending = std::move (spare.front());
             spare.pop_front();
         }
     }
 
-    block.reserve (blockSize);
-    return block;
+    if (pending.bytes == nullptr)
+        pending.bytes.malloc (blockSize);
+
+    return pending;
 }
 
 void BackgroundMD5::handOver()
@@ -210,16 +241,16 @@ juce::String BackgroundMD5::ofFile (const juce::File& file, const ReadProgress& 
         return {};
 
     Digest md5;
-    Block block (blockSize);
+    juce::HeapBlock<char> block (blockSize);
 
     for (;;)
     {
-        const auto got = in.read (block.data(), (int) block.size());
+        const auto got = in.read (block, (int) blockSize);
         if (got < 0)
             return {};
         if (got == 0)
             break;
-        md5.update (block.data(), (size_t) got);
+        md5.update (block, (size_t) got);
         if (progress && ! progress (got))
             return {};
     }

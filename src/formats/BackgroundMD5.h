@@ -7,7 +7,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 // The MD5 of a file as it is written, taken on a thread of its own: a large image is checksummed
 // while it is being written instead of being read back afterwards. The bytes reach the hashing in
@@ -21,6 +20,8 @@ public:
 
     // An output stream that writes through to `target` (in blocks of a megabyte) and hashes every
     // byte it has written there. One at a time: the bytes of each follow those of the one before.
+    // Bytes it reads from an input stream itself (writeFromInputStream) go straight into its blocks:
+    // it returns how many it read, or 0 when a write to the target failed.
     std::unique_ptr<juce::OutputStream> writeThrough (std::unique_ptr<juce::OutputStream> target);
 
     // How many bytes were written through so far.
@@ -36,13 +37,19 @@ public:
     static juce::String ofFile (const juce::File& file, const ReadProgress& progress = {});
 
 private:
-    using Block = std::vector<char>;
+    // A block of blockSize bytes, of which the first `size` are taken.
+    struct Block
+    {
+        juce::HeapBlock<char> bytes;
+        size_t size = 0;
+    };
+
     class Digest;
     class Tee;
 
     void hash();
     void handOver();
-    Block takeSpare();
+    Block& pendingBlock();
 
     static constexpr size_t blockSize = 1 << 20;
     // Enough for the hashing to catch up after losing the processor for a while on a busy machine,

@@ -23,6 +23,24 @@ bool writeAll (juce::OutputStream& out, const void* data, size_t size)
 {
     return out.write (data, size) && finish (out);
 }
+
+// The audio image's writer. Its stream, which writes and checksums, reads the bytes of sources stored as the image
+// stores them itself, straight into the blocks it writes and hashes.
+class AudioImageWriter : public RawAudioFormatWriter
+{
+public:
+    using RawAudioFormatWriter::RawAudioFormatWriter;
+
+    bool writeFromStream (juce::InputStream& in, juce::int64 numBytes) override
+    {
+        if (! accepts (numBytes))
+            return false;
+
+        const auto taken = output->writeFromInputStream (in, numBytes);
+        count (taken, taken < numBytes && ! in.isExhausted());
+        return taken == numBytes;
+    }
+};
 } // namespace
 
 DDPWriter::DDPWriter (CDItem& discToWrite, const juce::File& outputFolder, bool writeCDText,
@@ -73,7 +91,7 @@ bool DDPWriter::writeAudioImage (JobProgress& progress)
         const auto* fileStream = file.get();
         auto stream = audioImageDigest->writeThrough (std::move (file));
 
-        auto writer = std::make_unique<RawAudioFormatWriter> (stream.release(), 44100.0, 2u);
+        auto writer = std::make_unique<AudioImageWriter> (stream.release(), 44100.0, 2u);
 
         if (! audio.writeTrack (track, *writer) || ! writer->flush() || fileStream->getStatus().failed())
             return false;

@@ -7,14 +7,12 @@ namespace
 {
 constexpr int silenceBlock = 8192;
 constexpr size_t readBuffer = 1 << 18;
-constexpr int copyBlock = 1 << 20;
 } // namespace
 
 DiscAudioWriter::DiscAudioWriter (CDItem& discToWrite, bool reportSourceErrors)
     : disc (discToWrite), reportErrors (reportSourceErrors)
 {
     silence.calloc ((size_t) silenceBlock);
-    copyBuffer.malloc ((size_t) copyBlock);
 }
 
 bool DiscAudioWriter::writeTrack (int track, RawAudioFormatWriter& out)
@@ -89,25 +87,6 @@ bool DiscAudioWriter::copySource (const IndexItem& item, RawAudioFormatWriter& o
 bool DiscAudioWriter::copyBytes (juce::InputStream& in, juce::int64 position, juce::int64 count,
                                  RawAudioFormatWriter& out)
 {
-    if (! in.setPosition (position))
-        return false;
-
-    while (count > 0)
-    {
-        const auto wanted = (int) juce::jmin ((juce::int64) copyBlock, count);
-        auto got = 0;
-        while (got < wanted)
-        {
-            const auto n = in.read (copyBuffer.get() + got, wanted - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-
-        if (got != wanted || ! out.writeBytes (copyBuffer.get(), (size_t) wanted))
-            return false; // the source ends before the item does
-        count -= wanted;
-    }
-
-    return true;
+    // A source that ends before the item does fails the copy.
+    return in.setPosition (position) && out.writeFromStream (in, count);
 }

@@ -28,5 +28,4 @@ private:
     const bool reportErrors;
     int carry = 0;
     juce::HeapBlock<int> silence;
-    juce::HeapBlock<char> copyBuffer;
 };

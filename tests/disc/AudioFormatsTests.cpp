@@ -118,14 +118,21 @@ TEST (RawAudioFormat, BytesThatAreAlreadySamplesAreWrittenAsTheyAreInWholeSample
     RawAudioFormatWriter writer (memory, 44100.0, 2);
 
     const unsigned char bytes[] = { 0x01, 0x00, 0x34, 0x12, 0xff, 0xff, 0x00, 0x80 };
-    EXPECT_FALSE (writer.writeBytes (bytes, 3)); // not a whole stereo sample
+    juce::MemoryInputStream in (bytes, sizeof (bytes), false);
+    EXPECT_FALSE (writer.writeFromStream (in, 3)); // not a whole stereo sample
     EXPECT_FALSE (writer.hasFailed());
-    ASSERT_TRUE (writer.writeBytes (bytes, sizeof (bytes)));
+    ASSERT_TRUE (writer.writeFromStream (in, sizeof (bytes)));
 
     EXPECT_EQ (writer.getSamplesWritten(), 2);
     EXPECT_EQ (writer.getBytesWritten(), 8);
     ASSERT_EQ (memory->getDataSize(), sizeof (bytes));
     EXPECT_EQ (std::memcmp (memory->getData(), bytes, sizeof (bytes)), 0);
+
+    // A stream that ends early: what it held is written, and the writer can go on.
+    in.setPosition (4);
+    EXPECT_FALSE (writer.writeFromStream (in, sizeof (bytes)));
+    EXPECT_FALSE (writer.hasFailed());
+    EXPECT_EQ (writer.getBytesWritten(), 12);
 }
 
 TEST (RawAudioFormat, AMonoWriterWritesOneChannel)

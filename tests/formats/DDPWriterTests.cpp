@@ -392,6 +392,23 @@ TEST_F (DDPWriterTest, EverySourceFormatGivesTheSameImage)
     }
 }
 
+TEST_F (DDPWriterTest, AnImageOfManyBlocksIsChecksummedAsMd5sumReadsIt)
+{
+    // A WAV copied as bytes across the checksum's megabyte blocks, a FLAC decoded between them, a pause.
+    const auto flac = sources / "b.flac";
+    ASSERT_EQ (TestHelpers::runTool ({ "sox", makeWav (sources.get(), "b.wav", 588 * 700 + 3, 2).getFullPathName(),
+                                       flac.getFullPathName() }),
+               0);
+    addFiles (disc, { makeWav (sources.get(), "a.wav", 588 * 1300 + 41, 1), flac,
+                      makeWav (sources.get(), "c.wav", 588 * 900, 3) });
+    ASSERT_TRUE (exportDisc());
+
+    const auto image = output.getChildFile ("IMAGE.DAT");
+    EXPECT_GT (image.getSize(), 6 << 20);
+    EXPECT_TRUE (
+        output.getChildFile ("MD5-Checksum.md5").loadFileAsString().contains (md5sum (image) + " *IMAGE.DAT\r\n"));
+}
+
 TEST_F (DDPWriterTest, AMonoFlacFillsBothChannelsWithWhatFlacDecodes)
 {
     // A mono source ending inside a frame, encoded and decoded by the flac tool itself.
