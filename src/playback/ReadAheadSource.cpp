@@ -123,6 +123,9 @@ void ReadAheadSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& inf
 {
     const auto numSamples = info.numSamples;
 
+    if (numSamples <= 0)
+        return;
+
     if (beginTaking() >= numSamples)
     {
         copyOut (info);
@@ -175,6 +178,8 @@ int ReadAheadSource::beginTaking()
     return ringPosition == position ? (int) juce::jmin (available, (juce::int64) capacity) : 0;
 }
 
+// Reads the ring through its channel pointers only: the buffer's other state (its flag for silence) belongs to the
+// filling side.
 void ReadAheadSource::copyOut (const juce::AudioSourceChannelInfo& info)
 {
     const auto start = (int) (taken & (Word) (capacity - 1));
@@ -182,16 +187,17 @@ void ReadAheadSource::copyOut (const juce::AudioSourceChannelInfo& info)
 
     for (int channel = 0; channel < info.buffer->getNumChannels(); ++channel)
     {
+        auto* out = info.buffer->getWritePointer (channel, info.startSample);
+
         if (channel >= ring.getNumChannels())
         {
-            info.buffer->clear (channel, info.startSample, info.numSamples);
+            juce::FloatVectorOperations::clear (out, info.numSamples);
             continue;
         }
 
-        info.buffer->copyFrom (channel, info.startSample, ring, channel, start, first);
-
-        if (info.numSamples > first)
-            info.buffer->copyFrom (channel, info.startSample + first, ring, channel, 0, info.numSamples - first);
+        const auto* in = ring.getReadPointer (channel);
+        juce::FloatVectorOperations::copy (out, in + start, first);
+        juce::FloatVectorOperations::copy (out + first, in, info.numSamples - first);
     }
 }
 
