@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 using juce::int64;
@@ -144,5 +146,50 @@ TEST_F (ReadAheadTest, SeeksRefillTheRingFromTheirPosition)
         ASSERT_TRUE (ahead.waitUntilReady (blockSize, 5000));
         EXPECT_FALSE (takeBlockAt (target + blockSize));
     }
+}
+
+TEST_F (ReadAheadTest, SeeksFromAnotherThreadWhileBlocksAreTakenNeverTearABlock)
+{
+    // Every block is either a run of consecutive samples or silence counted as a miss, whatever the timing.
+    std::atomic<bool> done { false };
+    int torn = 0, whole = 0;
+
+    std::thread audioThread (
+        [&]
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            for (int n = 0; ! done; ++n)
+            {
+                const auto missesBefore = ahead.getMisses();
+                ahead.getNextAudioBlock ({ &block, 0, blockSize });
+                const auto missed = ahead.getMisses() != missesBefore;
+                const auto first = missed ? 0.0f : block.getSample (0, 0);
+
+                bool intact = true;
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto expected = missed ? 0.0f : first + (float) i;
+                    intact = intact && block.getSample (0, i) == expected && block.getSample (1, i) == -expected;
+                }
+
+                torn += intact ? 0 : 1;
+                whole += intact && ! missed ? 1 : 0;
+
+                if (n % 8 == 0)
+                    ahead.waitUntilReady (blockSize, 1);
+            }
+        });
+
+    juce::Random random (7);
+    for (const auto end = juce::Time::getMillisecondCounter() + 1000; juce::Time::getMillisecondCounter() < end;)
+    {
+        ahead.setNextReadPosition (random.nextInt (1 << 20));
+        juce::Thread::sleep (random.nextInt (3));
+    }
+
+    done = true;
+    audioThread.join();
+    EXPECT_EQ (torn, 0);
+    EXPECT_GT (whole, 100);
 }
 } // namespace
