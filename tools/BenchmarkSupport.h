@@ -73,6 +73,18 @@ Times measure (Work&& work)
     return { secondsSince (start), cpuSeconds() - cpuBefore };
 }
 
+// Runs a command line tool to its end, timed.
+inline Times timeTool (const juce::StringArray& command)
+{
+    return measure (
+        [&]
+        {
+            juce::ChildProcess tool;
+            tool.start (command);
+            tool.waitForProcessToFinish (-1);
+        });
+}
+
 // The times of one thing measured over the rounds.
 struct Samples
 {
@@ -196,7 +208,7 @@ public:
         return *this;
     }
 
-    // False as soon as a step fails.
+    // False as soon as a step fails (it says so).
     bool run (int rounds)
     {
         for (int round = 1; round <= rounds; ++round)
@@ -223,7 +235,10 @@ private:
             std::printf ("  %s...\n", step.name.toRawUTF8());
             const auto times = step.run (round);
             if (! times)
+            {
+                std::printf ("  %s FAILED\n", step.name.toRawUTF8());
                 return false;
+            }
             samples[step.name].rounds.push_back (*times);
         }
         return true;

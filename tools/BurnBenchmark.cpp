@@ -168,13 +168,7 @@ int run (const juce::File& work, int rounds)
     const auto cpStep = [&] (int)
     {
         copies.createDirectory();
-        return std::optional<Times> (measure (
-            [&]
-            {
-                juce::ChildProcess cp;
-                cp.start (command);
-                cp.waitForProcessToFinish (-1);
-            }));
+        return std::optional<Times> (timeTool (command));
     };
 
     // The burn goes first: the baseline copies its BIN.
@@ -183,10 +177,7 @@ int run (const juce::File& work, int rounds)
         .side ({ copies }, { { "cp of the sources and the BIN", cpStep } });
 
     if (! comparison.run (rounds))
-    {
-        std::printf ("The burn failed.\n");
         return verdict (false);
-    }
 
     int64 sourceBytes = 0;
     for (const auto& file : files)

@@ -92,10 +92,7 @@ int run (const juce::File& work, int rounds)
     comparison.side ({}, { { "md5sum -c", md5sumStep } }).side ({}, { { "verification", verifyStep } });
 
     if (! comparison.run (rounds))
-    {
-        std::printf ("A CHECK FAILED\n");
         return verdict (false);
-    }
 
     std::printf ("\n");
     const auto met = printRounds (rounds, { "md5sum -c", comparison["md5sum -c"] },

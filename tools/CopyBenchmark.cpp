@@ -107,15 +107,8 @@ int run (const juce::File& work, int rounds)
     std::optional<double> peakBeforeCopy;
     const auto bin = images.getChildFile ("disc.bin"), copyOfBin = work.getChildFile ("copy.bin");
 
-    const auto cpStep = [&] (int)
-    {
-        return std::optional<Times> (measure (
-            [&]
-            {
-                juce::ChildProcess cp;
-                cp.start (juce::StringArray { "cp", bin.getFullPathName(), copyOfBin.getFullPathName() });
-                cp.waitForProcessToFinish (-1);
-            }));
+    const auto cpStep = [&] (int) {
+        return std::optional<Times> (timeTool ({ "cp", bin.getFullPathName(), copyOfBin.getFullPathName() }));
     };
 
     // The copy is checked once, in the last round: reading both files back takes a while.
@@ -137,10 +130,7 @@ int run (const juce::File& work, int rounds)
         .side ({ target }, { { "copy through the dialog", copyStep } });
 
     if (! comparison.run (rounds))
-    {
-        std::printf ("The copy failed.\n");
         return verdict (false);
-    }
 
     std::printf ("\nOpening the dialog (not timed with the copy): best %.3f s wall, %.3f s CPU\n", openingBest.wall,
                  openingBest.cpu);

@@ -85,14 +85,13 @@ int run (const juce::File& work, int rounds)
         .side ({ copy }, { { "copy of the sources", [&] (int)
                              { return std::optional<Times> (measure ([&] { copySources (files, copy); })); } },
                            { "md5sum of the copy",
-                             [&] (int) { return std::optional<Times> (measure ([&] { md5sum (copy); })); } } })
+                             [&] (int) {
+                                 return std::optional<Times> (timeTool ({ "md5sum", copy.getFullPathName() }));
+                             } } })
         .side ({ output }, { { "export", exportStep } });
 
     if (! comparison.run (rounds))
-    {
-        std::printf ("The export failed.\n");
         return verdict (false);
-    }
 
     std::printf ("\n");
     const auto& copying = comparison["copy of the sources"];
