@@ -2,7 +2,8 @@
 // thread of its own (at real-time priority with --fifo), while the read-ahead thread fills its buffers and another
 // thread asks for the position as the preview's display does. Measures every block's wall-clock time and the CPU
 // time of the rendering thread (its work, told apart from the time it was kept waiting or was preempted), and
-// reports every block that missed its samples or differs from the disc.
+// reports every block that missed its samples or differs from the disc; a fixed spin beside each block shows what
+// the machine itself takes.
 //   build/src/tavlo_transport_benchmark [speed] [--fifo] [--busy N] [--minutes M]
 //     speed: times real time (default 1; 0 = as fast as possible); --fifo: the rendering thread at SCHED_FIFO;
 //     --busy N: N CPU loops run beside it; --minutes M: tracks that fill M minutes (default: 4-14 s each)
@@ -12,15 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
 #include <thread>
-#include <time.h>
 #include <vector>
 
 #include "BenchmarkAudio.h"
+#include "RealTimeProbe.h"
 
 namespace
 {
@@ -28,11 +25,11 @@ using juce::int64;
 
 using BenchmarkAudio::cdRate;
 using BenchmarkAudio::patternValue;
+using namespace RealTimeProbe;
 constexpr int blockSize = 512;
 constexpr int samplesPerFrame = 588;
 constexpr int previewReadAhead = 32768;
 constexpr int trackCount = 20;
-constexpr int fifoPriority = 70; // where JACK runs its audio threads
 constexpr double workTargetPercent = 2.0;
 constexpr int positionPollMs = 40; // the preview's display timer
 
@@ -185,66 +182,6 @@ bool loadDisc (MultipleAudioTransportSource& transport, Playlist& playlist, juce
     return true;
 }
 
-// What the kernel did for the calling thread: page faults, and how often it gave up the processor (a wait) or
-// had it taken away (a preemption).
-struct KernelEvents
-{
-    long faults = 0, waits = 0, preemptions = 0;
-
-    static KernelEvents now()
-    {
-        rusage usage {};
-        getrusage (RUSAGE_THREAD, &usage);
-        return { usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw, usage.ru_nivcsw };
-    }
-
-    KernelEvents since (const KernelEvents& before) const
-    {
-        return { faults - before.faults, waits - before.waits, preemptions - before.preemptions };
-    }
-
-    bool any() const { return faults != 0 || waits != 0 || preemptions != 0; }
-};
-
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
-}
-
-// The calling thread at real-time priority, as an audio device's callback thread is; the reason when not permitted.
-juce::String makeRealTime()
-{
-    sched_param parameters {};
-    parameters.sched_priority = fifoPriority;
-    const auto error = pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters);
-    return error == 0 ? juce::String() : juce::String (std::strerror (error));
-}
-
-// CPU loops beside the benchmark, as compilers on a busy machine are; stopped when it goes.
-class BusyLoops
-{
-public:
-    explicit BusyLoops (int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            loops.push_back (std::make_unique<juce::ChildProcess>());
-            loops.back()->start (juce::StringArray { "sh", "-c", "while :; do :; done" }, 0);
-        }
-    }
-
-    ~BusyLoops()
-    {
-        for (auto& loop : loops)
-            loop->kill();
-    }
-
-private:
-    std::vector<std::unique_ptr<juce::ChildProcess>> loops;
-};
-
 struct Block
 {
     int64 position;
@@ -256,8 +193,14 @@ struct Block
 struct Rendering
 {
     std::vector<Block> blocks;
+    std::vector<double> controlWallMs, controlWorkMs;
     juce::String realTimeRefusal;
 };
+
+// The control beside each block: the thread spins for a fixed time, twice a block's usual work, doing nothing the
+// transport does. What it measures beyond that time is the machine's: interrupts, a processor taken away by the
+// host, clocks that disagree.
+constexpr double controlSpinMs = 0.02;
 
 bool sameAsDisc (const juce::AudioBuffer<float>& buffer, const Playlist& playlist, int64 position)
 {
@@ -301,6 +244,9 @@ Rendering render (MultipleAudioTransportSource& transport, const Playlist& playl
         rendering.blocks.push_back ({ position, wallMs.count(), workMs, events,
                                       transport.getMissedBlocks() != missedBefore,
                                       ! sameAsDisc (buffer, playlist, position) });
+        const auto control = RealTimeProbe::spinBeyond (controlSpinMs);
+        rendering.controlWallMs.push_back (control.wallMs);
+        rendering.controlWorkMs.push_back (control.workMs);
 
         if (options.speed > 0.0)
         {
@@ -309,20 +255,6 @@ Rendering render (MultipleAudioTransportSource& transport, const Playlist& playl
         }
     }
     return rendering;
-}
-
-struct Spread
-{
-    double average, p99, worst;
-};
-
-Spread spreadOf (std::vector<double> values)
-{
-    double total = 0.0;
-    for (auto value : values)
-        total += value;
-    std::sort (values.begin(), values.end());
-    return { total / (double) values.size(), values[(size_t) ((double) (values.size() - 1) * 0.99)], values.back() };
 }
 
 void printSpread (const char* what, const Spread& spread, double realTimeMs)
@@ -377,6 +309,12 @@ bool report (const Rendering& rendering, const Playlist& playlist, const Options
     printSpread ("wall clock", spreadOf (wall), realTimeMs);
     std::printf ("blocks during which the thread took a page fault: %ld, waited: %ld, was preempted: %ld\n",
                  blocksWith.faults, blocksWith.waits, blocksWith.preemptions);
+    const auto overTarget = [targetMs] (const std::vector<double>& values)
+    { return std::count_if (values.begin(), values.end(), [targetMs] (double v) { return v > targetMs; }); };
+    std::printf ("the machine, in a %.2f ms spin beside each block: beyond it worst %.4f ms wall, %.4f ms CPU; %ld "
+                 "spins over the target in wall clock, %ld in CPU time\n",
+                 controlSpinMs, spreadOf (rendering.controlWallMs).worst, spreadOf (rendering.controlWorkMs).worst,
+                 (long) overTarget (rendering.controlWallMs), (long) overTarget (rendering.controlWorkMs));
     std::printf ("blocks missed (silent, the position advancing): %d; blocks differing from the disc: %d\n", missed,
                  differing);
 
