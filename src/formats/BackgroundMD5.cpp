@@ -241,11 +241,11 @@ juce::String BackgroundMD5::ofFile (const juce::File& file, const ReadProgress& 
         return {};
 
     Digest md5;
-    juce::HeapBlock<char> block (blockSize);
+    juce::HeapBlock<char> block (fileReadSize);
 
     for (;;)
     {
-        const auto got = in.read (block, (int) blockSize);
+        const auto got = in.read (block, fileReadSize);
         if (got < 0)
             return {};
         if (got == 0)

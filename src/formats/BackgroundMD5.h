@@ -11,14 +11,14 @@
 // The MD5 of a file as it is written, taken on a thread of its own: a large image is checksummed
 // while it is being written instead of being read back afterwards. The bytes reach the hashing in
 // blocks, each once it has been written to the file; the writer waits only when the hashing falls
-// 16 MB behind, so the memory used stays small whatever the size of the image.
+// 4 MB behind, so the memory used stays small whatever the size of the image.
 class BackgroundMD5
 {
 public:
     BackgroundMD5();
     ~BackgroundMD5();
 
-    // An output stream that writes through to `target` (in blocks of a megabyte) and hashes every
+    // An output stream that writes through to `target` (in blocks of 128 KB) and hashes every
     // byte it has written there. One at a time: the bytes of each follow those of the one before.
     // Bytes it reads from an input stream itself (writeFromInputStream) go straight into its blocks:
     // it returns how many it read, or 0 when a write to the target failed.
@@ -51,10 +51,15 @@ private:
     void handOver();
     Block& pendingBlock();
 
-    static constexpr size_t blockSize = 1 << 20;
+    // Small blocks stay in the processors' caches from reading to writing to hashing, and keep the
+    // writer and the hashing working side by side: on a busy machine an export in blocks of a
+    // megabyte took half as long again.
+    static constexpr size_t blockSize = 1 << 17;
     // Enough for the hashing to catch up after losing the processor for a while on a busy machine,
     // without the writer having to wait for it.
-    static constexpr size_t maximumQueued = 16;
+    static constexpr size_t maximumQueued = 32;
+    // Whole files are read in larger pieces.
+    static constexpr int fileReadSize = 1 << 20;
 
     std::mutex mutex;
     std::condition_variable changed;

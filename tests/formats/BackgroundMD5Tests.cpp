@@ -22,7 +22,7 @@ TEST (BackgroundMD5, DigestsEveryByteWrittenThroughItsStreamsInOrder)
     {
         auto out = digest.writeThrough (file.createOutputStream (32768));
         bool fromStream = stream == 1;
-        for (const auto size : { 1, 4095, 1 << 20, 3 * (1 << 20) + 17, 65536 })
+        for (const auto size : { 1, 4095, 1 << 17, 1 << 20, 3 * (1 << 20) + 17, 65536 })
         {
             juce::MemoryBlock data ((size_t) size);
             random.fillBitsRandomly (data.getData(), data.getSize());

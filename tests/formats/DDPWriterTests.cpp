@@ -394,7 +394,7 @@ TEST_F (DDPWriterTest, EverySourceFormatGivesTheSameImage)
 
 TEST_F (DDPWriterTest, AnImageOfManyBlocksIsChecksummedAsMd5sumReadsIt)
 {
-    // A WAV copied as bytes across the checksum's megabyte blocks, a FLAC decoded between them, a pause.
+    // A WAV copied as bytes across many of the checksum's blocks, a FLAC decoded between them, a pause.
     const auto flac = sources / "b.flac";
     ASSERT_EQ (TestHelpers::runTool ({ "sox", makeWav (sources.get(), "b.wav", 588 * 700 + 3, 2).getFullPathName(),
                                        flac.getFullPathName() }),
