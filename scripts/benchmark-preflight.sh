@@ -6,8 +6,7 @@
 #     folder: where the generated data (about 850 MB) goes, removed afterwards; default: the temporary folder
 #     rounds: how often ffmpeg and the analysis run in turn (default 3); the best time of each counts
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-cmake -S . -B build -G Ninja
-cmake --build build --target tavlo_preflight_benchmark
-exec ./build/src/tavlo_preflight_benchmark "$@"
+"$root/scripts/build-benchmark.sh" tavlo_preflight_benchmark
+exec "$root/build/src/tavlo_preflight_benchmark" "$@"
