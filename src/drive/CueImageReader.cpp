@@ -58,6 +58,8 @@ void CueImageReader::mapTracks()
         reading.pregapStart = -1;
         reading.isrc = track.isrc;
         reading.isData = ! track.audio;
+        reading.preEmphasis = track.preEmphasis;
+        reading.copyPermitted = track.copyPermitted;
 
         for (const auto& [number, position] : track.indexes)
         {

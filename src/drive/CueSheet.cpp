@@ -10,6 +10,14 @@ juce::String indexLine (int number, int address)
     return "    INDEX " + juce::String (number).paddedLeft ('0', 2) + " "
            + toMSF (address + DiscUnits::leadInPregapBlocks) + "\r\n";
 }
+
+juce::String flagsLine (const CDTrack& track)
+{
+    if (! track.copyPermitted && ! track.preEmphasis)
+        return {};
+    return juce::String ("    FLAGS") + (track.copyPermitted ? " DCP" : "") + (track.preEmphasis ? " PRE" : "")
+           + "\r\n";
+}
 } // namespace
 
 juce::String toMSF (int blocks)
@@ -33,6 +41,7 @@ juce::String write (const CDSession& session, const juce::String& binName, const
     {
         const auto& track = session.tracks[i];
         sheet << "  TRACK " << juce::String ((int) i + 1).paddedLeft ('0', 2) << " AUDIO\r\n";
+        sheet << flagsLine (track);
 
         if (track.isrc.isNotEmpty())
             sheet << "    ISRC " << track.isrc << "\r\n";

@@ -120,6 +120,8 @@ private:
             return parseIndex (words);
         if (keyword == "PREGAP" || keyword == "POSTGAP")
             return parseGap (keyword, argument);
+        if (keyword == "FLAGS")
+            return parseFlags (words);
         if (keyword == "CATALOG")
         {
             sheet.catalog = argument;
@@ -140,7 +142,7 @@ private:
         if (auto* field = textField (currentTrack() != nullptr ? currentTrack()->texts : sheet.texts, keyword))
             *field = argument;
 
-        // FLAGS, SONGWRITER of other dialects and the like carry nothing a copy keeps.
+        // SONGWRITER of other dialects and the like carry nothing a copy keeps.
         return true;
     }
 
@@ -213,6 +215,26 @@ private:
         if (track == nullptr || ! frames)
             return fail ("Invalid " + keyword + ".");
         (keyword == "PREGAP" ? track->pregapFrames : track->postgapFrames) = *frames;
+        return true;
+    }
+
+    // PRE and DCP are kept; four-channel audio and serial copy management are no part of a copy.
+    bool parseFlags (const juce::StringArray& words)
+    {
+        auto* track = currentTrack();
+        if (track == nullptr)
+            return fail ("FLAGS before the first TRACK.");
+
+        for (int i = 1; i < words.size(); ++i)
+        {
+            const auto flag = words[i].toUpperCase();
+            if (flag == "PRE")
+                track->preEmphasis = true;
+            else if (flag == "DCP")
+                track->copyPermitted = true;
+            else if (flag != "4CH" && flag != "SCMS")
+                return fail ("Invalid flag \"" + words[i] + "\".");
+        }
         return true;
     }
 

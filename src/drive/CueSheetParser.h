@@ -26,6 +26,7 @@ struct CueTrack
     std::map<int, CuePosition> indexes; // by index number
     int pregapFrames = 0, postgapFrames = 0; // silence that is not in the file
     juce::String isrc;
+    bool preEmphasis = false, copyPermitted = false; // FLAGS PRE, FLAGS DCP
     TrackTexts texts;
 };
 

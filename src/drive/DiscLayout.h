@@ -20,7 +20,8 @@ constexpr double dvdSpeedFactor = 1385.0;
 } // namespace DiscUnits
 
 // One track of an audio session, written or read: where its pregap (index 0) and its index 1 start,
-// its last block, its further index points as offsets from its start, and its ISRC.
+// its last block, its further index points as offsets from its start, its ISRC and the two flags of
+// its Q sub-channel's control field that audio tracks carry.
 struct CDTrack
 {
     int pregapStart = 0;
@@ -30,6 +31,8 @@ struct CDTrack
     juce::String isrc; // 12 characters, or empty
     juce::Array<int> indexes; // offsets from start of index 2, 3, ... in order
     bool isData = false;
+    bool preEmphasis = false; // the audio is pre-emphasised (50/15 us)
+    bool copyPermitted = false; // digital copying is permitted
 
     int getLengthInBlocks() const { return end + 1 - pregapStart; }
 };

@@ -3,6 +3,7 @@
 
 #include "support/CueImages.h"
 #include "support/DiscFixtures.h"
+#include "support/DiscImageTools.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,10 @@ TEST (CueImageReader, RefusesBrokenSheetsWithAReason)
           "Line 4 of the CUE sheet: Index points of track 1 out of order." },
         { "FILE \"@BIN@\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
           "Line 1 of the CUE sheet: \"broken.bin\" is a WAVE file; only BINARY files can be read." },
+        { "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    FLAGS DCP COPY\n    INDEX 01 00:00:00\n",
+          "Line 3 of the CUE sheet: Invalid flag \"COPY\"." },
+        { "FLAGS DCP\nFILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+          "Line 1 of the CUE sheet: FLAGS before the first TRACK." },
         { "FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
           "The file gone.bin that the CUE sheet broken.cue names is missing." },
     };
@@ -272,6 +277,47 @@ TEST (CueImageReader, RefusesBrokenSheetsWithAReason)
         SessionInformation information;
         EXPECT_FALSE (reader.readSessionInformation (information)) << c.sheet;
         EXPECT_EQ (reader.getErrorText(), c.error);
+    }
+}
+
+// Each track's two flags as cdrdao shows them: pre-emphasis and digital copy permitted.
+std::vector<std::pair<bool, bool>> cdrdaoFlags (const juce::String& toc)
+{
+    std::vector<std::pair<bool, bool>> flags;
+    for (const auto& line : juce::StringArray::fromLines (toc))
+    {
+        const auto text = line.trim();
+        if (text.startsWith ("TRACK "))
+            flags.emplace_back (false, false);
+        else if (! flags.empty() && text == "PRE-EMPHASIS")
+            flags.back().first = true;
+        else if (! flags.empty() && text == "COPY PERMITTED")
+            flags.back().second = true;
+    }
+    return flags;
+}
+
+TEST (CueImageReader, KeepsTheFlagsOfEachTrackAsCdrdaoReadsThem)
+{
+    TestHelpers::TempFolder folder;
+    const auto cue = CueImages::write (folder.get(), "flags",
+                                       "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    FLAGS DCP PRE\n"
+                                       "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    FLAGS pre 4CH SCMS\n"
+                                       "    INDEX 01 "
+                                           + time (300) + "\n  TRACK 03 AUDIO\n    FLAGS DCP\n    INDEX 01 "
+                                           + time (400) + "\n  TRACK 04 AUDIO\n    INDEX 01 " + time (500) + "\n",
+                                       600);
+    const auto expected = cdrdaoFlags (DiscImageTools::cdrdaoToc (cue));
+    ASSERT_EQ (expected.size(), 4u) << DiscImageTools::cdrdaoToc (cue);
+
+    CueImageReader reader (cue);
+    expectSessions (reader, 1);
+    const auto session = reader.readSessionLayout (1);
+    ASSERT_EQ (session->tracks.size(), 4u);
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (session->tracks[i].preEmphasis, expected[i].first) << "track " << i + 1;
+        EXPECT_EQ (session->tracks[i].copyPermitted, expected[i].second) << "track " << i + 1;
     }
 }
 

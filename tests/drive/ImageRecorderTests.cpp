@@ -26,14 +26,15 @@ protected:
     }
 
     // Three tracks over 2,500 blocks of audio whose last block is short: track 1 from 0 with an
-    // index point, track 2 with a 150-block pregap, track 3 without one.
+    // index point, track 2 with a 150-block pregap and pre-emphasis, track 3 without a pregap, with
+    // pre-emphasis and copying permitted.
     static CDSession threeTracks()
     {
         CDSession session;
         session.mcn = "4006381333931";
         session.tracks.push_back ({ 0, 0, 999, 999, "DEA123456701", { 300 } });
-        session.tracks.push_back ({ 1000, 1150, 1999, 1999, "DEA123456702", { 100, 400 } });
-        session.tracks.push_back ({ 2000, 2000, 2499, 2499, {}, {} });
+        session.tracks.push_back ({ 1000, 1150, 1999, 1999, "DEA123456702", { 100, 400 }, false, true });
+        session.tracks.push_back ({ 2000, 2000, 2499, 2499, {}, {}, false, true, true });
         return session;
     }
 
@@ -128,12 +129,12 @@ TEST_F (ImageRecorderTest, WritesTheSessionAsACueBinAndPackFileThatOtherToolsRea
                     "PREGAP 00:02:00(   150)\nSTART  00:02:00(   150)\n"
                     "INDEX  2 00:06:00(   450)\nEND    00:15:25(  1150)\n"
                     "TRACK  2  Mode AUDIO:\nISRC DE A12 34 56702\n"
-                    "COPY NOT PERMITTED\nNO PRE-EMPHASIS\nTWO CHANNEL AUDIO\n"
+                    "COPY NOT PERMITTED\nPRE-EMPHASIS\nTWO CHANNEL AUDIO\n"
                     "PREGAP 00:02:00(   150)\nSTART  00:17:25(  1300)\n"
                     "INDEX  2 00:18:50(  1400)\nINDEX  3 00:22:50(  1700)\n"
                     "END    00:28:50(  2150)\n"
                     "TRACK  3  Mode AUDIO:\n"
-                    "COPY NOT PERMITTED\nNO PRE-EMPHASIS\nTWO CHANNEL AUDIO\n"
+                    "COPY PERMITTED\nPRE-EMPHASIS\nTWO CHANNEL AUDIO\n"
                     "START  00:28:50(  2150)\nEND    00:35:25(  2650)\n")
         << toc;
 
