@@ -86,11 +86,12 @@ std::optional<BurnTimes> burnThroughDialog (CDItem& disc, const juce::File& reco
     }
     const Times whole { secondsSince (start), cpuSeconds() - cpuBefore };
 
-    // The rendered file is the recorded image behind its header (the read-back compared the bytes).
+    // The rendered file is its header, the disc's first pause and the recorded image (the read-back
+    // compared the bytes).
     const auto rendered = dialog.getTemporaryFolder().getChildFile ("_tempaudio.wav").getSize();
     const auto bin = recorder.findChildFiles (juce::File::findDirectories, false, "TestCD *");
     if (! dialog.burned || ! untilReadBack || bin.size() != 1
-        || bin[0].getChildFile ("TestCD.bin").getSize() + 44 != rendered)
+        || bin[0].getChildFile ("TestCD.bin").getSize() + 44 + pauseBlocks * blockBytes != rendered)
     {
         std::printf ("  the burn failed\n");
         return std::nullopt;
@@ -102,7 +103,7 @@ std::optional<BurnTimes> burnThroughDialog (CDItem& disc, const juce::File& reco
 bool firstTrackMatches (const juce::File& bin, const juce::File& track, int64 samples)
 {
     const auto header = track.getSize() - samples * 4;
-    return md5Of (bin, (int64) pauseBlocks * blockBytes, samples * 4) == md5Of (track, header, samples * 4);
+    return md5Of (bin, 0, samples * 4) == md5Of (track, header, samples * 4);
 }
 
 int run (const juce::File& work, int rounds)

@@ -2,12 +2,6 @@
 
 #include "drive/CDTextPacks.h"
 
-namespace
-{
-constexpr int leadPregapBlocks = DiscUnits::leadInPregapBlocks;
-
-} // namespace
-
 CueImageReader::CueImageReader (juce::File cueFileToRead) : cueFile (std::move (cueFileToRead)) {}
 
 CueImageReader::~CueImageReader() = default;
@@ -42,11 +36,13 @@ void CueImageReader::mapTracks()
 {
     extents.clear();
     layout.clear();
-    mapAddress = 0;
-    mapFile = -1;
-    mapBlock = 0;
 
+    // The disc starts at track 1's first index point: what a file holds before it is no part of it.
     const auto& tracks = sheet->tracks;
+    mapAddress = 0;
+    mapFile = tracks.front().indexes.begin()->second.file;
+    mapBlock = tracks.front().indexes.begin()->second.frame;
+
     for (size_t i = 0; i < tracks.size(); ++i)
     {
         const auto& track = tracks[i];
@@ -88,26 +84,6 @@ void CueImageReader::mapTracks()
 
     for (size_t i = 0; i < layout.size(); ++i)
         layout[i].end = layout[i].postgapStart = (i + 1 < layout.size() ? layout[i + 1].pregapStart : mapAddress) - 1;
-
-    shiftByLeadPregap();
-}
-
-// A burner writes the first 150 blocks of track 1's pregap, when the sheet gives it one, before
-// address 0 (where the disc's time starts at 00:00:00); a sheet without one starts at address 0.
-void CueImageReader::shiftByLeadPregap()
-{
-    const int lead = juce::jmin (leadPregapBlocks, layout.front().start - layout.front().pregapStart);
-    for (auto& extent : extents)
-        extent.address -= lead;
-    for (auto& track : layout)
-    {
-        track.pregapStart -= lead;
-        track.start -= lead;
-        track.end -= lead;
-        track.postgapStart -= lead;
-    }
-    mapStart = -lead;
-    mapAddress -= lead;
 }
 
 int CueImageReader::advanceTo (CuePosition position)
@@ -186,7 +162,7 @@ bool CueImageReader::readRaw (int address, int blocks, void* destinationBuffer)
     {
         auto next = std::upper_bound (extents.begin(), extents.end(), address,
                                       [] (int a, const Extent& e) { return a < e.address; });
-        if (next == extents.begin() || address < mapStart || address >= mapAddress)
+        if (next == extents.begin() || address < 0 || address >= mapAddress)
             return fail ("Block " + juce::String (address) + " lies beyond the end of the disc image "
                          + cueFile.getFileName() + ".");
 

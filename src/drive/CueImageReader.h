@@ -8,9 +8,10 @@
 // Reads a CUE sheet and its BINARY files as an audio CD in a drive: the layout of every index
 // point, PREGAP and POSTGAP silence that is not in the files, the codes, the CD-Text of a
 // CDTEXTFILE or of the sheet's own lines, and the audio, little-endian as CUE images hold it.
-// Addresses count from track 1 index 1 as on a disc; a pregap of track 1 in the file reaches back to
-// -150 at most, and what lies before that is no part of the disc. The sheet is read afresh for every request but the raw reads, so that a disc image replaced
-// on disk is seen as a new disc.
+// Addresses are the sheet's positions, as every reader of CUE sheets counts them: address 0 (the
+// disc's time 00:02:00) is track 1's first index point, an INDEX 00 of track 1 is hidden audio or a
+// pause beyond the disc's first 150 blocks, which no image holds. The sheet is read afresh for every
+// request but the raw reads, so that a disc image replaced on disk is seen as a new disc.
 class CueImageReader : public DiscReader
 {
 public:
@@ -33,7 +34,6 @@ private:
 
     bool load();
     void mapTracks();
-    void shiftByLeadPregap();
     int advanceTo (CuePosition position);
     void addFileBlocks (int file, int from, int to);
     void addSilence (int blocks);
@@ -48,5 +48,4 @@ private:
 
     // Where mapTracks stands.
     int mapAddress = 0, mapFile = -1, mapBlock = 0;
-    int mapStart = 0; // the first address: -150 when the sheet holds track 1's lead pregap
 };

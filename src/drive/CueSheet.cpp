@@ -4,11 +4,10 @@ namespace CueSheet
 {
 namespace
 {
-// A position on the disc as a position in the file, which starts 150 blocks before address 0.
+// An address of the disc is the position in the file.
 juce::String indexLine (int number, int address)
 {
-    return "    INDEX " + juce::String (number).paddedLeft ('0', 2) + " "
-           + toMSF (address + DiscUnits::leadInPregapBlocks) + "\r\n";
+    return "    INDEX " + juce::String (number).paddedLeft ('0', 2) + " " + toMSF (address) + "\r\n";
 }
 
 juce::String flagsLine (const CDTrack& track)
@@ -46,10 +45,8 @@ juce::String write (const CDSession& session, const juce::String& binName, const
         if (track.isrc.isNotEmpty())
             sheet << "    ISRC " << track.isrc << "\r\n";
 
-        // Track 1's pregap always begins at the start of the file.
-        const auto pregap = i == 0 ? -DiscUnits::leadInPregapBlocks : track.pregapStart;
-        if (pregap < track.start)
-            sheet << indexLine (0, pregap);
+        if (track.pregapStart < track.start)
+            sheet << indexLine (0, track.pregapStart);
 
         sheet << indexLine (1, track.start);
 

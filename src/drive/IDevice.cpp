@@ -1,5 +1,13 @@
 #include "drive/IDevice.h"
 
+#include <vector>
+
+bool AudioBlockSource::skipLeadInPregap()
+{
+    std::vector<char> pause ((size_t) DiscUnits::leadInPregapBlocks * DiscUnits::blockBytes);
+    return readBlocks (pause.data(), DiscUnits::leadInPregapBlocks);
+}
+
 juce::String IDevice::getErrorText (int code) const
 {
     switch (code)

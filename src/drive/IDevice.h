@@ -18,6 +18,10 @@ public:
     virtual int getTotalBlocks() const = 0;
     // Reads the next count blocks; false when the input fails or ends early.
     virtual bool readBlocks (void* destination, int count) = 0;
+
+    // Passes over the blocks of the disc's first pause (addresses -150 to -1), which a recorder
+    // writes itself and a disc image never holds; false when they cannot be read.
+    bool skipLeadInPregap();
 };
 
 // One audio session to be written at once: the layout, the CD-Text packs for the lead-in (empty for
@@ -79,8 +83,7 @@ public:
     virtual bool readSessionInformation (SessionInformation& information) = 0;
     // Session numbers count from 1.
     virtual std::optional<CDSession> readSessionLayout (int session) = 0;
-    // Reads blocks of raw audio (2,352 bytes, 16-bit stereo little-endian) starting at address;
-    // addresses from -150 reach into track 1's first pregap.
+    // Reads blocks of raw audio (2,352 bytes, 16-bit stereo little-endian) starting at address.
     virtual bool readRaw (int address, int blockCount, void* destination) = 0;
     // Null when the disc has no CD-Text or the drive cannot read it.
     virtual std::unique_ptr<ICDText> readCDText() = 0;

@@ -1,6 +1,7 @@
 #include "drive/ImageRecorder.h"
 
 #include "drive/CueSheet.h"
+#include "drive/ImageDiscDrive.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -221,7 +222,7 @@ ImageRecorderDrive::DiscState ImageRecorderDrive::readState() const
         return state;
 
     state.written = true;
-    state.audioEnd = (int) (getImageFile (".bin").getSize() / DiscUnits::blockBytes) - DiscUnits::leadInPregapBlocks;
+    state.audioEnd = (int) (getImageFile (".bin").getSize() / DiscUnits::blockBytes);
 
     juce::StringArray lines;
     lines.addLines (cue.loadFileAsString());
@@ -290,6 +291,7 @@ bool ImageRecorderDrive::eject (bool open)
     if (open && ! trayOpen && readState().written && ! takeDiscOut())
         return false;
 
+    reader.reset();
     trayOpen = open;
     return true;
 }
@@ -369,23 +371,11 @@ bool ImageRecorderDrive::readRaw (int address, int blockCount, void* destination
     if (! state.written)
         return fail (DeviceError::noDisc);
 
-    if (address < -DiscUnits::leadInPregapBlocks || blockCount < 0 || address + blockCount > state.audioEnd)
+    if (address < 0 || blockCount < 0 || address + blockCount > state.audioEnd)
         return fail (DeviceError::addressOutOfRange);
 
-    if (callback != nullptr && ! callback->OnContinueReading())
-        return fail (DeviceError::aborted);
-
-    juce::FileInputStream in (getImageFile (".bin"));
-    const auto bytes = blockCount * DiscUnits::blockBytes;
-    if (! in.openedOk()
-        || ! in.setPosition ((juce::int64) (address + DiscUnits::leadInPregapBlocks) * DiscUnits::blockBytes)
-        || in.read (destination, bytes) != bytes)
-        return fail (DeviceError::readFailed);
-
-    if (callback != nullptr)
-        callback->OnRead (address, address + blockCount - 1, address + blockCount - 1, (unsigned) blockCount);
-
-    return true;
+    const int error = readThroughCallback (sheetReader(), callback, address, blockCount, destination);
+    return error == DeviceError::none || fail (error);
 }
 
 //==================================================================================================
@@ -408,13 +398,17 @@ bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& record
     if (! isBlank())
         return fail (DeviceError::notBlank);
 
-    const auto blocks = recording.audio->getTotalBlocks();
-    if (blocks > DiscUnits::blankDiscBlocks)
+    const auto blocks = recording.session.getEndAddress();
+    if (blocks > getFreeBlocks())
         return fail (DeviceError::notEnoughSpace);
+    if (recording.audio->getTotalBlocks() != blocks + DiscUnits::leadInPregapBlocks
+        || ! recording.audio->skipLeadInPregap())
+        return fail (DeviceError::badLayout);
 
     if (progress != nullptr)
         progress->OnStatus (audioCDWriting);
 
+    reader.reset();
     {
         const auto bin = createImageFile (getImageFile (".bin"));
         if (bin == nullptr)

@@ -8,9 +8,10 @@
 #include <atomic>
 
 // A recorder that writes what it is given as a disc image any burning program can burn: in its
-// folder, NAME.cue (the sheet), NAME.bin (raw CD audio, little-endian, 2,352-byte blocks, from the
-// start of track 1's pregap), NAME.cdt (the CD-Text packs of the lead-in) and, for an Enhanced CD,
-// NAME.iso (the data session, relocated to its start address, which the sheet notes).
+// folder, NAME.cue (the sheet), NAME.bin (raw CD audio, little-endian, 2,352-byte blocks, from
+// address 0 on: the disc's first pause is never in a CUE image), NAME.cdt (the CD-Text packs of the
+// lead-in) and, for an Enhanced CD, NAME.iso (the data session, relocated to its start address,
+// which the sheet notes). A written disc is read back through its sheet, as other readers read it.
 //
 // The folder is the drive: without NAME.cue it holds a blank 80-minute CD-R, with it a written
 // disc. Opening the tray takes a written disc out: its files move into a subfolder of their own,
@@ -82,7 +83,7 @@ private:
     bool trayOpen = false;
     int writeSpeed = 0;
     std::atomic<int> currentSpeed { 0 }, bufferFill { 0 };
-    std::unique_ptr<CueImageReader> reader; // the written disc's sheet, read as a disc
+    std::unique_ptr<CueImageReader> reader; // the written disc's sheet, read as a disc; made afresh for each disc
 };
 
 // Lists the one image recorder when the settings allow it ("imagerecorder" not 0), with its folder

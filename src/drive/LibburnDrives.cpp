@@ -301,8 +301,7 @@ bool LibburnDrive::recordAudioSession (const AudioSessionRecording& recording, I
         return fail (DeviceError::notBlank);
 
     // libburn writes track 1's first pregap itself, as zeros: its blocks are not read from the source.
-    std::vector<char> firstPregap ((size_t) DiscUnits::leadInPregapBlocks * DiscUnits::blockBytes);
-    if (! recording.audio->readBlocks (firstPregap.data(), DiscUnits::leadInPregapBlocks))
+    if (! recording.audio->skipLeadInPregap())
         return fail (DeviceError::badLayout);
 
     DiscPtr disc (burn_disc_create());

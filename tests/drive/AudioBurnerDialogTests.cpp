@@ -88,6 +88,25 @@ protected:
 
     juce::File recorder() const { return temp / "recorder"; }
 
+    // Exports the disc as a DDP set, burns it onto the recorder, and holds the test CD's image
+    // against the set as independent readers see both.
+    void burnAndCompareWithDDP()
+    {
+        const auto ddp = temp / "ddp";
+        ASSERT_TRUE (ddp.createDirectory());
+        ASSERT_TRUE (disc.exportDDP (ddp.getFullPathName(), true, cipher.get()));
+        ui.clear();
+
+        auto dialog = makeDialog();
+        burn (*dialog);
+        EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished));
+        EXPECT_TRUE (dialog->burned);
+        EXPECT_TRUE (dialog->hasClosedWindow());
+
+        const auto audioImage = ddp.getChildFile (disc.dataItems.isEmpty() ? "IMAGE.DAT" : "IMAGE01.DAT");
+        expectSheetReadsAsDDP (shelved (".cue"), decipherFile (ddp.getChildFile ("PQDESCR"), *cipher), audioImage);
+    }
+
     // Presses Start and waits until the burn has ended.
     void burn (AudioBurnerDialog& dialog)
     {
@@ -105,7 +124,7 @@ protected:
         return shelf.size() == 1 ? shelf[0].getChildFile ("TestCD" + extension) : juce::File();
     }
 
-    // Three tracks: track 1 behind a hidden pregap of real audio and with an index point, track 2
+    // Three tracks: track 1 behind a hidden pregap of real audio and with index points 2 and 3, track 2
     // behind a pause and ending 100 samples into a frame, track 3 behind a short pause and an index
     // offset, its last frame padded.
     void makeFullDisc()
@@ -131,7 +150,8 @@ protected:
         row (1, 0, hidden, 0, 300, 0);
         row (1, 1, a, 0, 500, 0)->title = juce::CharPointer_UTF8 ("Ouverture \xc3\xa0 la fran\xc3\xa7"
                                                                   "aise");
-        row (1, 2, a, 500, 400, 0);
+        row (1, 2, a, 500, 250, 0);
+        row (1, 3, a, 750, 150, 0);
         row (2, 0, {}, 0, 150, 0)->isrc = "DEA120000002";
         row (2, 1, b, 0, 600, 100)->title = "Second";
         row (3, 0, {}, 0, 75, 0)->isrc = "DEA120000003";
@@ -151,38 +171,20 @@ protected:
     CDItem disc;
     ScriptedUserInteraction ui;
     Quirks quirks;
+    std::unique_ptr<juce::BlowFish> cipher = DDPCipher::makeRunCipher();
 };
 } // namespace
 
-TEST_F (BurnDialogTest, BurnsAFullProjectThatOtherToolsReadAsTheMaster)
+TEST_F (BurnDialogTest, BurnsAFullProjectThatOtherToolsReadAsItsDDPImage)
 {
     makeFullDisc();
-    const auto ddp = temp / "ddp";
-    ddp.createDirectory();
-    const auto cipher = DDPCipher::makeRunCipher();
-    ASSERT_TRUE (disc.exportDDP (ddp.getFullPathName(), true, cipher.get()));
-    ui.clear();
-
     auto dialog = makeDialog();
     EXPECT_EQ (dialog->deviceSelector.getText(),
                "(Image:) - Disc Image Recorder (" + recorder().getFullPathName() + ")");
     EXPECT_EQ (dialog->statusField.getText(), "80 min free (a blank disc)");
-    burn (*dialog);
+    dialog.reset();
 
-    EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished));
-    EXPECT_TRUE (dialog->burned);
-    EXPECT_TRUE (dialog->hasClosedWindow());
-
-    // The BIN is the DDP image's audio, byte for byte.
-    EXPECT_TRUE (bytesOf (shelved (".bin")) == bytesOf (ddp.getChildFile ("IMAGE.DAT")));
-
-    const auto toc = linesOf (cdrdaoToc (shelved (".cue")));
-    for (const auto* line :
-         { "CATALOG NUMBER: 4006381333931", "ISRC DE A12 00 00001", "PREGAP 00:06:00(   450)",
-           "START  00:06:00(   450)", "INDEX  2 00:12:50(   950)", "END    00:18:00(  1350)", "ISRC DE A12 00 00002",
-           "PREGAP 00:02:00(   150)", "START  00:20:00(  1500)", "ISRC DE A12 00 00003", "PREGAP 00:01:00(    75)",
-           "START  00:29:00(  2175)", "END    00:33:03(  2478)" })
-        EXPECT_TRUE (toc.contains (line)) << line << "\n" << toc;
+    burnAndCompareWithDDP();
 
     const auto info = cdInfo (shelved (".cue"));
     for (const auto* text : { "Caf\xc3\xa9 Disc",
@@ -191,32 +193,37 @@ TEST_F (BurnDialogTest, BurnsAFullProjectThatOtherToolsReadAsTheMaster)
                               "Gr\xc3\xbc\xc3\x9f"
                               "e" })
         EXPECT_TRUE (info.contains (juce::CharPointer_UTF8 (text))) << text << "\n" << info;
-    EXPECT_TRUE (info.contains ("4006381333931")) << info;
+}
 
-    EXPECT_TRUE (libburnCueSession (shelved (".cue"))
-                     .startsWith ("track 1 blocks 1350\ntrack 2 blocks 750\n"
-                                  "track 3 blocks 378\npacks "));
+TEST_F (BurnDialogTest, ADiscWithoutHiddenAudioStartsItsImageWithTrackOne)
+{
+    setIntakeDefaults (150, 10);
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 400 * 588 + 30, 1), makeWav (temp.get(), "b.wav", 300 * 588, 2) });
+    disc.mcn = "4006381333931";
+    burnAndCompareWithDDP();
 }
 
 TEST_F (BurnDialogTest, AnEnhancedCDGetsItsDataSessionRelocatedToWhereItStarts)
 {
-    addFiles (disc, { makeWav (temp.get(), "a.wav", 1000 * 588, 1) });
+    // A data session enters a disc only from a DDP image: take the one of a plant's Enhanced CD.
     const auto iso = EnhancedCD::makeIso (temp / "iso");
-    IndexItem data;
-    data.trackNumber = 2;
-    data.indexNumber = 1;
-    data.folder = iso.getParentDirectory().getFullPathName();
-    data.fileName = iso.getFileName();
-    disc.dataItems.add (disc.createItem (data));
+    HandMadeSet plant (temp / "plant", *cipher);
+    EnhancedCD::describe (plant, iso);
+    plant.write();
+    CDItem enhanced;
+    ASSERT_TRUE (enhanced.importDDP (temp / "plant", cipher.get()));
 
-    auto dialog = makeDialog();
-    burn (*dialog);
-    EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished));
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 1000 * 588, 1) });
+    for (const auto* item : enhanced.dataItems)
+        disc.dataItems.add (disc.createItem (*item));
+    disc.audioLeadOut->duration = enhanced.audioLeadOut->duration;
+    disc.dataLeadIn->duration = enhanced.dataLeadIn->duration;
+    renumber (disc);
+    burnAndCompareWithDDP();
 
-    // Audio ends at 1,160 (a 150-frame pause and 10 frames in front... as numbered); the data
-    // session starts 11,400 blocks later, and its image reads there as the stand-alone one did.
-    const auto audioEnd = (int) (shelved (".bin").getSize() / 2352) - 150;
-    const auto start = audioEnd + 11400;
+    // The data session starts 11,400 blocks after the audio, and its image reads there as the
+    // stand-alone one did.
+    const auto start = (int) (shelved (".bin").getSize() / 2352) + 11400;
     EXPECT_TRUE (shelved (".cue").loadFileAsString().contains ("REM DATA SESSION \"TestCD.iso\" MODE1/2048 START "
                                                                + juce::String (start)));
     for (const auto* names : { "-f -R", "-f -J" })

@@ -26,8 +26,7 @@ struct ReaderCase
     int blocks;
     juce::String mcn;
     std::vector<ExpectedTrack> tracks;
-    bool libcdioAgrees = true; // libcdio reads the sheet the same way, index points 2+ aside...
-    int libcdioShift = 0; // ...but counts addresses from the start of the file
+    bool libcdioAgrees = true; // libcdio reads the sheet the same way, index points 2+ aside
 };
 
 std::vector<ReaderCase> readerCases()
@@ -46,16 +45,21 @@ std::vector<ReaderCase> readerCases()
           { { 0, 0, 999, "DEAAA0000001", {} },
             { 1000, 1000, 2499, "DEAAA0000002", {} },
             { 2500, 2500, 3999, "", {} } } },
-        { "hidden track-1 pregap (its first 150 blocks before address 0) and a track-2 pregap",
+        { "hidden audio before track 1 and a track-2 pregap",
           "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 " + time (3000)
               + "\n"
                 "  TRACK 02 AUDIO\n    INDEX 00 "
               + time (5000) + "\n    INDEX 01 " + time (5150) + "\n",
           6000,
           "",
-          { { -150, 2850, 4849, "", {} }, { 4850, 5000, 5849, "", {} } },
-          true,
-          150 },
+          { { 0, 3000, 4999, "", {} }, { 5000, 5150, 5999, "", {} } } },
+        { "audio before track 1's only index point, which is no part of the disc",
+          "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 " + time (150) + "\n  TRACK 02 AUDIO\n    INDEX 01 "
+              + time (375) + "\n",
+          600,
+          "",
+          { { 0, 0, 224, "", {} }, { 225, 225, 449, "", {} } },
+          false },
         { "index points 2 and 3, all-zero codes",
           "CATALOG 0000000000000\nFILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    ISRC 000000000000\n"
           "    INDEX 01 00:00:00\n    INDEX 02 "
@@ -82,7 +86,7 @@ void expectSessions (DiscReader& reader, int last)
     EXPECT_EQ (information.lastSession, last);
 }
 
-void expectLayout (const CDSession& session, const ReaderCase& c, bool withIndexPoints, int shift = 0)
+void expectLayout (const CDSession& session, const ReaderCase& c, bool withIndexPoints)
 {
     EXPECT_FALSE (session.isDataSession);
     EXPECT_EQ (session.mcn, c.mcn);
@@ -91,9 +95,9 @@ void expectLayout (const CDSession& session, const ReaderCase& c, bool withIndex
     {
         SCOPED_TRACE ("track " + std::to_string (i + 1));
         const auto& track = session.tracks[i];
-        EXPECT_EQ (track.pregapStart, c.tracks[i].pregapStart + shift);
-        EXPECT_EQ (track.start, c.tracks[i].start + shift);
-        EXPECT_EQ (track.end, c.tracks[i].end + shift);
+        EXPECT_EQ (track.pregapStart, c.tracks[i].pregapStart);
+        EXPECT_EQ (track.start, c.tracks[i].start);
+        EXPECT_EQ (track.end, c.tracks[i].end);
         EXPECT_EQ (track.isrc, c.tracks[i].isrc);
         if (withIndexPoints)
         {
@@ -123,7 +127,7 @@ TEST (DiscReaders, TheImageReaderGivesTheSheetsLayoutAndLibcdioAgrees)
         expectSessions (drive, 1);
         const auto fromLibcdio = drive.readSessionLayout (1);
         ASSERT_TRUE (fromLibcdio.has_value());
-        expectLayout (*fromLibcdio, c, false, c.libcdioShift);
+        expectLayout (*fromLibcdio, c, false);
     }
 }
 
@@ -146,7 +150,7 @@ TEST (DiscReaders, ParanoiaReadsTheAudioOfAnImageExactly)
 TEST (CueImageReader, ReadsTheAudioExactlyAndSilenceWhereTheSheetAddsIt)
 {
     TestHelpers::TempFolder folder;
-    CueImageReader reader (CueImages::write (folder.get(), "disc", readerCases()[3].sheet, 2000, 7));
+    CueImageReader reader (CueImages::write (folder.get(), "disc", readerCases()[4].sheet, 2000, 7));
     expectSessions (reader, 1);
 
     // Blocks 0..999 of the BIN, 75 silent, 150 silent, then BIN blocks 1000..1999.

@@ -116,9 +116,12 @@ TEST_F (ImageRecorderTest, WritesTheSessionAsACueBinAndPackFileThatOtherToolsRea
     text->setItem (0x80, 3, "Third");
     ASSERT_TRUE (write (threeTracks(), wav, std::move (text), true)) << lastError;
 
-    // The BIN: the audio from track 1's first pregap on, the last block completed.
-    auto expected = wavSamples (wav);
-    expected.append (juce::MemoryBlock (400, true).getData(), 400);
+    // The BIN: the audio from address 0 on (the disc's first pause is no part of an image), the last
+    // block completed. The sheet places every track and index point at its address.
+    auto audio = wavSamples (wav);
+    audio.append (juce::MemoryBlock (400, true).getData(), 400);
+    const auto leadIn = (size_t) 150 * blockBytes;
+    const juce::MemoryBlock expected (static_cast<const char*> (audio.getData()) + leadIn, audio.getSize() - leadIn);
     EXPECT_TRUE (bytesOf (image (".bin")) == expected);
 
     const auto toc = cdrdaoToc (image (".cue"));
@@ -126,22 +129,22 @@ TEST_F (ImageRecorderTest, WritesTheSessionAsACueBinAndPackFileThatOtherToolsRea
                  == "CATALOG NUMBER: 4006381333931\n"
                     "TRACK  1  Mode AUDIO:\nISRC DE A12 34 56701\n"
                     "COPY NOT PERMITTED\nNO PRE-EMPHASIS\nTWO CHANNEL AUDIO\n"
-                    "PREGAP 00:02:00(   150)\nSTART  00:02:00(   150)\n"
-                    "INDEX  2 00:06:00(   450)\nEND    00:15:25(  1150)\n"
+                    "START  00:00:00(     0)\n"
+                    "INDEX  2 00:04:00(   300)\nEND    00:13:25(  1000)\n"
                     "TRACK  2  Mode AUDIO:\nISRC DE A12 34 56702\n"
                     "COPY NOT PERMITTED\nPRE-EMPHASIS\nTWO CHANNEL AUDIO\n"
-                    "PREGAP 00:02:00(   150)\nSTART  00:17:25(  1300)\n"
-                    "INDEX  2 00:18:50(  1400)\nINDEX  3 00:22:50(  1700)\n"
-                    "END    00:28:50(  2150)\n"
+                    "PREGAP 00:02:00(   150)\nSTART  00:15:25(  1150)\n"
+                    "INDEX  2 00:16:50(  1250)\nINDEX  3 00:20:50(  1550)\n"
+                    "END    00:26:50(  2000)\n"
                     "TRACK  3  Mode AUDIO:\n"
                     "COPY PERMITTED\nPRE-EMPHASIS\nTWO CHANNEL AUDIO\n"
-                    "START  00:28:50(  2150)\nEND    00:35:25(  2650)\n")
+                    "START  00:26:50(  2000)\nEND    00:33:25(  2500)\n")
         << toc;
 
     const auto session = libburnCueSession (image (".cue"));
     const auto packs = image (".cdt").getSize() / 18;
     EXPECT_EQ (session,
-               "track 1 blocks 1150\ntrack 2 blocks 1000\ntrack 3 blocks 500\npacks " + juce::String (packs) + "\n");
+               "track 1 blocks 1000\ntrack 2 blocks 1000\ntrack 3 blocks 500\npacks " + juce::String (packs) + "\n");
 
     const auto info = cdInfo (image (".cue"));
     EXPECT_TRUE (info.contains ("4006381333931")) << info;
@@ -151,12 +154,15 @@ TEST_F (ImageRecorderTest, WritesTheSessionAsACueBinAndPackFileThatOtherToolsRea
     EXPECT_FALSE (device->isBlank());
     EXPECT_EQ (device->getFreeBlocks(), 0);
 
-    // Read back as a drive reads: from track 1's pregap on.
-    std::vector<char> blocks ((size_t) 2650 * blockBytes);
-    ASSERT_TRUE (device->readRaw (-150, 2650, blocks.data()));
+    // Read back as a drive reads: from address 0 on.
+    std::vector<char> blocks ((size_t) 2500 * blockBytes);
+    ASSERT_TRUE (device->readRaw (0, 2500, blocks.data()));
     EXPECT_EQ (std::memcmp (blocks.data(), expected.getData(), blocks.size()), 0);
-    EXPECT_FALSE (device->readRaw (2499, 2, blocks.data()));
-    EXPECT_EQ (device->getErrorCode(), DeviceError::addressOutOfRange);
+    for (const int outside : { -1, 2499 })
+    {
+        EXPECT_FALSE (device->readRaw (outside, 2, blocks.data()));
+        EXPECT_EQ (device->getErrorCode(), DeviceError::addressOutOfRange);
+    }
 }
 
 TEST_F (ImageRecorderTest, AnOpenDiscTakesADataSessionAtItsNextWritableAddress)
@@ -182,7 +188,7 @@ TEST_F (ImageRecorderTest, AnOpenDiscTakesADataSessionAtItsNextWritableAddress)
     EXPECT_TRUE (image (".cue").loadFileAsString().contains ("REM DATA SESSION \"TestCD.iso\" MODE1/2048 START 13900"));
     EXPECT_EQ (device->getFreeBlocks(), 0);
     EXPECT_EQ (libburnCueSession (image (".cue")),
-               "track 1 blocks 1150\ntrack 2 blocks 1000\ntrack 3 blocks 500\npacks 0\n");
+               "track 1 blocks 1000\ntrack 2 blocks 1000\ntrack 3 blocks 500\npacks 0\n");
 
     SessionInformation sessions;
     ASSERT_TRUE (device->readSessionInformation (sessions));

@@ -1,5 +1,6 @@
 #include "drive/IAudioCD.h"
 #include "drive/ImageRecorder.h"
+#include "editor/DiscNumbering.h"
 
 #include "support/CopyDialogFixture.h"
 
@@ -39,19 +40,21 @@ TEST_F (CopyCD, AStandardDiscBecomesOneRowPerTrackAndOneAudioFile)
     expectAudio (5, 0, 4000);
 }
 
-TEST_F (CopyCD, PregapsBecomePauseRowsWithTheirAudioAndIsrc)
+TEST_F (CopyCD, HiddenAudioAndPregapsBecomePauseRowsWithEverySampleAndTheIsrc)
 {
-    // Track 1 holds a hidden programme before its index 1; track 2 has a pregap of 150 blocks.
+    // 40 s of hidden audio before track 1's index 1, which every reader puts at 00:42:00 on the
+    // disc; track 2 has a pregap of 150 blocks.
     CueImages::write (images.get(), "pregaps",
-                      file + track (1, "    ISRC DEAAA0000001\n" + index (0, 0) + index (1, 3150))
-                          + track (2, "    ISRC DEAAA0000002\n" + index (0, 5150) + index (1, 5300)),
-                      6150, 6);
+                      file + track (1, "    ISRC DEAAA0000001\n" + index (0, 0) + index (1, 3000))
+                          + track (2, "    ISRC DEAAA0000002\n" + index (0, 5000) + index (1, 5150)),
+                      6000, 6);
     ASSERT_TRUE (copyImage ("pregaps"));
 
     EXPECT_EQ (rows(), juce::StringArray ({ "1.0 @0 +150 DEAAA0000001", "1.0 @0 +3000 ", "1.1 @3000 +2000 ",
                                             "2.0 @5000 +150 DEAAA0000002", "2.1 @5150 +850 " }));
-    // The hidden programme is the disc's own audio, from address 0 on.
-    expectAudio (6, 150, 6000);
+    DiscNumbering::renumber (disc);
+    EXPECT_EQ (disc.items[1]->startTime.toString(), "00:42:00");
+    expectAudio (6, 0, 6000);
 }
 
 TEST_F (CopyCD, IndexPointsAndEmptyCodes)

@@ -2,6 +2,9 @@
 
 #include "disc/AudioChunks.h"
 
+#include <cdio/cdio.h>
+#include <gtest/gtest.h>
+
 namespace DiscImageTools
 {
 namespace
@@ -30,6 +33,191 @@ juce::String runBeside (const juce::File& cue, const juce::StringArray& argument
     return output;
 }
 } // namespace
+
+namespace
+{
+// A track as the tools place it: block addresses from the disc's time 00:02:00.
+struct Track
+{
+    int pregapStart = -1, start = -1, end = -1;
+    juce::Array<int> indexes; // 2, 3, ...
+    juce::String isrc;
+
+    bool operator== (const Track& other) const
+    {
+        return pregapStart == other.pregapStart && start == other.start && end == other.end && indexes == other.indexes
+               && isrc == other.isrc;
+    }
+};
+
+std::ostream& operator<< (std::ostream& out, const Track& t)
+{
+    return out << "pregap " << t.pregapStart << " start " << t.start << " end " << t.end << " indexes "
+               << t.indexes.size() << (t.indexes.isEmpty() ? 0 : t.indexes.getLast()) << " isrc " << t.isrc;
+}
+
+// A disc as a PQ descriptor describes it: its MCN, its audio tracks and where its data track starts
+// (-1 for none).
+struct PQDisc
+{
+    juce::String mcn;
+    std::vector<Track> tracks;
+    int dataStart = -1;
+};
+
+PQDisc readPQ (const juce::MemoryBlock& descriptor)
+{
+    constexpr int recordBytes = 64;
+    PQDisc disc;
+    bool audioEnded = false;
+    const auto text = descriptor.toString();
+
+    for (int at = 0; at + recordBytes <= text.length(); at += recordBytes)
+    {
+        const auto field = [&] (int from, int length) { return text.substring (at + from, at + from + length); };
+        const auto track = field (4, 2);
+        const auto index = field (6, 2).getIntValue();
+        const auto time = field (10, 6);
+        const auto address = (time.substring (0, 2).getIntValue() * 60 + time.substring (2, 4).getIntValue()) * 75
+                             + time.substring (4, 6).getIntValue() - 150;
+        disc.mcn = disc.mcn.isEmpty() ? field (32, 13).trim() : disc.mcn;
+
+        if (track == "AA" && ! audioEnded)
+        {
+            audioEnded = true;
+            disc.tracks.back().end = address;
+        }
+        else if (audioEnded && track != "00" && track != "AA" && index == 1)
+            disc.dataStart = address;
+        else if (! audioEnded && track != "00")
+        {
+            if (disc.tracks.size() < (size_t) track.getIntValue())
+            {
+                if (! disc.tracks.empty())
+                    disc.tracks.back().end = juce::jmax (0, address);
+                disc.tracks.emplace_back();
+                disc.tracks.back().pregapStart = juce::jmax (0, address);
+            }
+            auto& current = disc.tracks.back();
+            current.isrc = current.isrc.isNotEmpty() ? current.isrc : field (20, 12).trim();
+            if (index == 1)
+                current.start = address;
+            else if (index >= 2)
+                current.indexes.add (address);
+        }
+    }
+    return disc;
+}
+
+int numberInBrackets (const juce::String& line)
+{
+    return line.fromLastOccurrenceOf ("(", false, false).upToFirstOccurrenceOf (")", false, false).getIntValue();
+}
+
+// cdrdao's tracks: PREGAP is a length, START, INDEX and END are addresses.
+std::vector<Track> cdrdaoTracks (const juce::String& toc, juce::String& mcn)
+{
+    std::vector<Track> tracks;
+    int pregap = 0;
+    for (const auto& line : juce::StringArray::fromLines (toc))
+    {
+        const auto text = line.trim();
+        if (text.startsWith ("CATALOG NUMBER:"))
+            mcn = text.fromFirstOccurrenceOf (":", false, false).trim();
+        else if (text.startsWith ("TRACK "))
+        {
+            tracks.emplace_back();
+            pregap = 0;
+        }
+        else if (tracks.empty())
+            continue;
+        else if (text.startsWith ("ISRC "))
+            tracks.back().isrc = text.substring (5).removeCharacters (" ");
+        else if (text.startsWith ("PREGAP"))
+            pregap = numberInBrackets (text);
+        else if (text.startsWith ("START"))
+        {
+            tracks.back().start = numberInBrackets (text);
+            tracks.back().pregapStart = tracks.back().start - pregap;
+        }
+        else if (text.startsWith ("INDEX"))
+            tracks.back().indexes.add (numberInBrackets (text));
+        else if (text.startsWith ("END"))
+            tracks.back().end = numberInBrackets (text);
+    }
+    return tracks;
+}
+
+// cd-info's track list: each track's start (LSN) and the lead-out's.
+juce::Array<int> cdInfoStarts (const juce::String& info)
+{
+    juce::Array<int> starts;
+    for (const auto& line : juce::StringArray::fromLines (info))
+    {
+        auto words = juce::StringArray::fromTokens (line.trim(), " ", "");
+        words.removeEmptyStrings();
+        if (words.size() >= 4 && words[0].endsWith (":") && words[0].dropLastCharacters (1).containsOnly ("0123456789")
+            && (words[3] == "audio" || words[3] == "leadout"))
+            starts.add (words[2].getIntValue());
+    }
+    return starts;
+}
+
+// libcdio's reading of the audio of the sheet's BIN, block 0 on.
+juce::MemoryBlock libcdioAudio (const juce::File& cue, int blocks)
+{
+    juce::MemoryBlock audio ((size_t) blocks * 2352);
+    auto* cdio = cdio_open (cue.getFullPathName().toRawUTF8(), DRIVER_BINCUE);
+    if (cdio == nullptr)
+        return {};
+
+    for (int lsn = 0; lsn < blocks; lsn += 26)
+        if (cdio_read_audio_sectors (cdio, static_cast<char*> (audio.getData()) + (size_t) lsn * 2352, lsn,
+                                     (uint32_t) juce::jmin (26, blocks - lsn))
+            != DRIVER_OP_SUCCESS)
+            audio.reset();
+    cdio_destroy (cdio);
+    return audio;
+}
+} // namespace
+
+void expectSheetReadsAsDDP (const juce::File& cue, const juce::MemoryBlock& pqDescriptor, const juce::File& audioImage)
+{
+    const auto pq = readPQ (pqDescriptor);
+    ASSERT_FALSE (pq.tracks.empty());
+
+    juce::String catalog;
+    const auto toc = cdrdaoToc (cue);
+    const auto fromCdrdao = cdrdaoTracks (toc, catalog);
+    EXPECT_EQ (catalog, pq.mcn);
+    ASSERT_EQ (fromCdrdao.size(), pq.tracks.size()) << toc;
+    for (size_t i = 0; i < pq.tracks.size(); ++i)
+        EXPECT_EQ (fromCdrdao[i], pq.tracks[i]) << "track " << i + 1 << " in cdrdao\n" << toc;
+
+    const auto info = cdInfo (cue);
+    juce::Array<int> starts;
+    for (const auto& track : pq.tracks)
+        starts.add (track.start);
+    starts.add (pq.tracks.back().end);
+    EXPECT_EQ (cdInfoStarts (info), starts) << info;
+    EXPECT_TRUE (pq.mcn.isEmpty() || info.contains ("Media Catalog Number (MCN): " + pq.mcn)) << info;
+
+    juce::String fromLibburn;
+    for (size_t i = 0; i < pq.tracks.size(); ++i)
+        fromLibburn << "track " << (int) i + 1 << " blocks " << pq.tracks[i].end - pq.tracks[i].pregapStart << "\n";
+    EXPECT_TRUE (libburnCueSession (cue).startsWith (fromLibburn)) << libburnCueSession (cue);
+
+    const auto image = bytesOf (audioImage);
+    const auto leadIn = (size_t) 150 * 2352;
+    ASSERT_GT (image.getSize(), leadIn);
+    const juce::MemoryBlock fromPQ0200 (static_cast<const char*> (image.getData()) + leadIn, image.getSize() - leadIn);
+    EXPECT_TRUE (bytesOf (cue.withFileExtension (".bin")) == fromPQ0200) << "the BIN differs from the image";
+    EXPECT_TRUE (libcdioAudio (cue, pq.tracks.back().end) == fromPQ0200) << "libcdio's sectors differ from the image";
+
+    const auto dataNote = cue.loadFileAsString().fromFirstOccurrenceOf ("REM DATA SESSION ", false, false);
+    EXPECT_EQ (dataNote.isEmpty() ? -1 : dataNote.fromFirstOccurrenceOf ("START ", false, false).getIntValue(),
+               pq.dataStart);
+}
 
 juce::String cdrdaoToc (const juce::File& cue)
 {

@@ -20,6 +20,13 @@ juce::String libburnCueSession (const juce::File& cue);
 // left out.
 juce::String linesOf (const juce::String& text);
 
+// Checks a CUE sheet against the DDP set of the same disc, as the format defines both: cdrdao, cd-info
+// and libburn's cue reader each find every track, pregap, index point and ISRC of the set's PQ
+// descriptor (deciphered) 150 frames before its PQ time, and the MCN; libcdio reads from the sheet's
+// BIN what the audio image holds from PQ 00:02:00 on; a data session noted in the sheet starts where
+// the descriptor's data track does.
+void expectSheetReadsAsDDP (const juce::File& cue, const juce::MemoryBlock& pqDescriptor, const juce::File& audioImage);
+
 // The raw bytes of the file.
 juce::MemoryBlock bytesOf (const juce::File& file);
 
