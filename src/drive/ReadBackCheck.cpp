@@ -19,16 +19,27 @@ int trackAt (const CDSession& session, int address)
     return (int) session.tracks.size();
 }
 
+// An address as the track table shows times: from the start of the disc's first pregap.
+juce::String timeOf (int address) { return CDDuration (address + DiscUnits::leadInPregapBlocks).toString(); }
+
 Outcome differsAt (const CDSession& session, int address)
 {
     Outcome outcome;
     outcome.kind = Outcome::Kind::differs;
     outcome.address = address;
     outcome.track = trackAt (session, address);
-    // Shown as the track table shows times: from the start of the disc's first pregap.
-    outcome.text = "The test CD differs from the master at "
-                   + CDDuration (address + DiscUnits::leadInPregapBlocks).toString() + " (track "
-                   + juce::String (outcome.track) + ").";
+    outcome.text =
+        "The test CD differs from the master at " + timeOf (address) + " (track " + juce::String (outcome.track) + ").";
+    return outcome;
+}
+
+Outcome trackMoved (const CDSession& session, int track, int onDisc)
+{
+    const auto inMaster = session.tracks[(size_t) track - 1].start;
+    auto outcome = differsAt (session, juce::jmin (inMaster, onDisc));
+    outcome.track = track;
+    outcome.text = "The test CD differs from the master: track " + juce::String (track) + " starts at "
+                   + timeOf (onDisc) + " on the disc and at " + timeOf (inMaster) + " in the master.";
     return outcome;
 }
 
@@ -38,11 +49,32 @@ Outcome unreadable (IDevice& device)
     outcome.text = "The test CD could not be read back for checking: " + device.getErrorText (device.getErrorCode());
     return outcome;
 }
+
+// The tracks as the drive reads the disc's table of contents: each where the master starts it.
+std::optional<Outcome> compareTrackStarts (IDevice& device, const CDSession& session)
+{
+    const auto onDisc = device.readSessionLayout (1);
+    if (! onDisc)
+        return unreadable (device);
+
+    for (size_t i = 0; i < session.tracks.size(); ++i)
+    {
+        const auto start = i < onDisc->tracks.size() ? onDisc->tracks[i].start : onDisc->getEndAddress();
+        if (start != session.tracks[i].start)
+            return trackMoved (session, (int) i + 1, start);
+    }
+    if (onDisc->tracks.size() > session.tracks.size())
+        return differsAt (session, session.getEndAddress() - 1);
+    return std::nullopt;
+}
 } // namespace
 
 Outcome compare (IDevice& device, const juce::File& audio, const CDSession& session,
                  const std::function<bool (double)>& progressAndGoOn)
 {
+    if (auto moved = compareTrackStarts (device, session))
+        return *moved;
+
     juce::FileInputStream in (audio);
     const auto data = in.openedOk() ? AudioChunks::findWavDataChunk (in) : std::nullopt;
     const auto pregapBytes = (juce::int64) DiscUnits::leadInPregapBlocks * DiscUnits::blockBytes;

@@ -2,8 +2,8 @@
 
 #include "drive/IDevice.h"
 
-// After a burn, reads the written audio back from the drive and compares it with the audio that
-// was sent, sample for sample.
+// After a burn, reads the written disc back from the drive: where its table of contents starts each
+// track, then the audio, sample for sample, against what was sent.
 namespace ReadBackCheck
 {
 struct Outcome

@@ -25,6 +25,7 @@ struct Quirks
 {
     juce::Array<int> speeds; // replaces the list when not empty
     int corruptBlock = -1; // reads back with one byte changed
+    int lateTrack = 0; // its start reads back 150 blocks late
     int lastSpeedSet = 0;
 };
 
@@ -42,6 +43,14 @@ public:
     {
         quirks.lastSpeedSet = speed;
         return ImageRecorderDrive::setWriteSpeed (speed);
+    }
+
+    std::optional<CDSession> readSessionLayout (int session) override
+    {
+        auto layout = ImageRecorderDrive::readSessionLayout (session);
+        if (layout && quirks.lateTrack > 0)
+            layout->tracks[(size_t) quirks.lateTrack - 1].start += 150;
+        return layout;
     }
 
     bool readRaw (int address, int count, void* destination) override
@@ -336,15 +345,28 @@ TEST_F (BurnDialogTest, AnUnreadableSourceStopsTheBurnWithAnError)
 
 TEST_F (BurnDialogTest, ATestCDThatReadsBackDifferentlyIsNoBurnedTestCD)
 {
+    // Track 2 starts at 00:08:00 (address 450) behind its pause.
     addFiles (disc, { makeWav (temp.get(), "a.wav", 300 * 588, 1), makeWav (temp.get(), "b.wav", 300 * 588, 2) });
-    quirks.corruptBlock = 500; // inside track 2, which starts at 450 behind its pause
-    auto dialog = makeDialog();
-    burn (*dialog);
+    const std::pair<std::function<void()>, juce::String> cases[] = {
+        { [this] { quirks.corruptBlock = 500; }, "Error!: The test CD differs from the master at 00:08:50 (track 2)." },
+        { [this] { quirks.lateTrack = 2; },
+          "Error!: The test CD differs from the master: track 2 starts at 00:10:00 on the disc and at 00:08:00 in the "
+          "master." },
+    };
 
-    EXPECT_EQ (ui.getSummaries(),
-               juce::StringArray ("Error!: The test CD differs from the master at 00:08:50 (track 2)."));
-    EXPECT_FALSE (dialog->burned);
-    EXPECT_FALSE (dialog->hasClosedWindow());
+    for (const auto& [makeFault, message] : cases)
+    {
+        quirks = {};
+        makeFault();
+        ui.clear();
+        recorder().getChildFile ("TestCD.cue").deleteFile();
+        auto dialog = makeDialog();
+        burn (*dialog);
+
+        EXPECT_EQ (ui.getSummaries(), juce::StringArray (message));
+        EXPECT_FALSE (dialog->burned);
+        EXPECT_FALSE (dialog->hasClosedWindow());
+    }
 }
 
 TEST_F (BurnDialogTest, AFullDiskFailsTheWriteWithTheSystemError)
