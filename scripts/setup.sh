@@ -18,8 +18,9 @@ packages=(
   # test tools and fixtures
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation
   sox flac xorriso genisoimage libburn-dev cdrskin
-  # independent readers of the disc images the test-CD recorder writes
-  cdrdao libcdio-utils
+  # independent readers of the disc images the test-CD recorder writes; strace watches which files
+  # the reading of a hostile disc image opens
+  cdrdao libcdio-utils strace
   # PQ sheet PDFs are read back with pdftotext (CUE sheets are checked with cdrdao, above)
   poppler-utils
   python3

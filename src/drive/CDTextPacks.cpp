@@ -1,5 +1,7 @@
 #include "drive/CDTextPacks.h"
 
+#include "drive/CueImageFiles.h"
+
 #include "disc/CDItem.h"
 #include "formats/CDTextCodec.h"
 
@@ -53,7 +55,7 @@ std::unique_ptr<ICDText> decodeCDTextPacks (const juce::MemoryBlock& bytes)
 std::unique_ptr<ICDText> readCDTextPackFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (CueImageFiles::readWhole (file, largestPackFileBytes, bytes) != CueImageFiles::Read::done)
         return nullptr;
     return decodeCDTextPacks (bytes);
 }

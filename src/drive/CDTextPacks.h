@@ -8,6 +8,11 @@
 // behind cdrecord's header, or followed by the zero byte of DDP images), decoded by the program's
 // own CD-Text codec. Null when they hold no text; the codec reports damaged packs itself.
 std::unique_ptr<ICDText> decodeCDTextPacks (const juce::MemoryBlock& bytes);
+
+// The largest pack file: cdrecord's header and 8 blocks of 256 packs of 18 bytes.
+constexpr juce::int64 largestPackFileBytes = 4 + 8 * 256 * 18;
+
+// Null too for a file that is not a regular one or is larger than a pack file can be.
 std::unique_ptr<ICDText> readCDTextPackFile (const juce::File& file);
 
 // Sets the six texts of a track (0 for the disc) that are not empty, from anything that has them;

@@ -10,8 +10,11 @@
 // CDTEXTFILE or of the sheet's own lines, and the audio, little-endian as CUE images hold it.
 // Addresses are the sheet's positions, as every reader of CUE sheets counts them: address 0 (the
 // disc's time 00:02:00) is track 1's first index point, an INDEX 00 of track 1 is hidden audio or a
-// pause beyond the disc's first 150 blocks, which no image holds. The sheet is read afresh for every
-// request but the raw reads, so that a disc image replaced on disk is seen as a new disc.
+// pause beyond the disc's first 150 blocks, which no image holds. As a drive reads the table of
+// contents of a disc put in, the sheet is read once, when the session information is asked for (or
+// by the first request after forgetDisc), and kept for the layout, the CD-Text and the audio. Every
+// file it names must be a regular file in its folder, a CD-Text file no larger than one can be, and
+// the disc no longer than a CD can hold; an index point of no length is refused.
 class CueImageReader : public DiscReader
 {
 public:
@@ -25,6 +28,9 @@ public:
 
     const juce::File& getCueFile() const { return cueFile; }
 
+    // Forgets the sheet read: the next request reads it afresh, as a drive does with a new disc.
+    void forgetDisc();
+
 private:
     // A run of blocks of the disc: from one file, or silence (file -1).
     struct Extent
@@ -32,20 +38,36 @@ private:
         int address = 0, blocks = 0, file = -1, fileBlock = 0;
     };
 
+    // An index point as placed on the disc.
+    struct IndexPoint
+    {
+        int track = 0; // into layout
+        int number = 0;
+        CuePosition position;
+        int address = 0;
+    };
+
     bool load();
-    void mapTracks();
+    bool checkImageFile (const juce::File& file, const juce::String& what);
+    bool mapTracks();
+    CDTrack mapTrack (const CueTrack& track);
+    bool checkLengths();
+    bool failAt (const IndexPoint& point, const juce::String& what);
     int advanceTo (CuePosition position);
-    void addFileBlocks (int file, int from, int to);
-    void addSilence (int blocks);
+    void addFileBlocks (int file, int from, juce::int64 to, int line);
+    void addSilence (int blocks, int line);
+    bool fitsOnADisc (juce::int64 blocks, int line);
     bool readExtent (const Extent& extent, int address, int blocks, std::uint8_t* destination);
 
     const juce::File cueFile;
     std::optional<ParsedCueSheet> sheet;
-    std::vector<int> fileBlocks;
+    std::vector<juce::int64> fileBlocks;
     std::vector<Extent> extents;
     std::vector<CDTrack> layout; // every track of the sheet, in disc addresses
     std::vector<std::unique_ptr<juce::FileInputStream>> streams;
 
-    // Where mapTracks stands.
+    // Where mapTracks stands, and the index points it has placed.
+    std::vector<IndexPoint> points;
     int mapAddress = 0, mapFile = -1, mapBlock = 0;
+    int tooLongAt = 0; // the line from which the disc would be longer than a CD can be
 };

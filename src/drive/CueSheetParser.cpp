@@ -1,10 +1,16 @@
 #include "drive/CueSheetParser.h"
 
+#include "drive/CueImageFiles.h"
+#include "drive/DiscLayout.h"
+
+#include <cstring>
+
 namespace
 {
 constexpr int framesPerSecond = 75;
 
-// The words of a line; a quoted word may hold spaces.
+// The words of a line; a quoted word may hold spaces. Each word is copied once, so that a line of
+// any length is read in time proportional to it.
 juce::StringArray tokenise (const juce::String& line)
 {
     juce::StringArray tokens;
@@ -16,21 +22,15 @@ juce::StringArray tokenise (const juce::String& line)
         if (p.isEmpty())
             return tokens;
 
-        juce::String token;
-        if (*p == '"')
-        {
+        const bool quoted = *p == '"';
+        if (quoted)
             ++p;
-            while (! p.isEmpty() && *p != '"')
-                token += p.getAndAdvance();
-            if (! p.isEmpty())
-                ++p;
-        }
-        else
-        {
-            while (! p.isEmpty() && ! p.isWhitespace())
-                token += p.getAndAdvance();
-        }
-        tokens.add (token);
+        const auto start = p;
+        while (! p.isEmpty() && (quoted ? *p != '"' : ! p.isWhitespace()))
+            ++p;
+        tokens.add (juce::String (start, p));
+        if (quoted && ! p.isEmpty())
+            ++p;
     }
 }
 
@@ -128,10 +128,7 @@ private:
             return true;
         }
         if (keyword == "CDTEXTFILE")
-        {
-            sheet.cdTextFile = folder.getChildFile (argument);
-            return true;
-        }
+            return fileInFolder (keyword, argument, sheet.cdTextFile);
         if (keyword == "ISRC")
         {
             if (currentTrack() == nullptr)
@@ -168,7 +165,20 @@ private:
         const auto type = words[2].toUpperCase();
         if (type.isNotEmpty() && type != "BINARY")
             return fail ("\"" + words[1] + "\" is a " + type + " file; only BINARY files can be read.");
-        sheet.files.add (folder.getChildFile (words[1]));
+        juce::File file;
+        if (! fileInFolder ("FILE", words[1], file))
+            return false;
+        sheet.files.add (file);
+        sheet.fileLines.add (lineNumber);
+        return true;
+    }
+
+    bool fileInFolder (const juce::String& keyword, const juce::String& name, juce::File& file)
+    {
+        const auto resolved = CueImageFiles::resolve (folder, name);
+        if (! resolved)
+            return fail (keyword + " \"" + name + "\" names a file outside the folder of the CUE sheet.");
+        file = *resolved;
         return true;
     }
 
@@ -199,7 +209,9 @@ private:
         const auto position = parseTime (words[2]);
         if (! number || ! position)
             return fail ("Invalid INDEX \"" + words.joinIntoString (" ") + "\".");
-        const CuePosition here { sheet.files.size() - 1, *position };
+        if (! onADisc (*position, words[2]))
+            return false;
+        const CuePosition here { sheet.files.size() - 1, *position, lineNumber };
         if ((! track->indexes.empty() && *number <= track->indexes.rbegin()->first) || isBefore (here, lastPosition))
             return fail ("Index points of track " + juce::String (track->number) + " out of order.");
 
@@ -214,8 +226,19 @@ private:
         const auto frames = parseTime (argument);
         if (track == nullptr || ! frames)
             return fail ("Invalid " + keyword + ".");
-        (keyword == "PREGAP" ? track->pregapFrames : track->postgapFrames) = *frames;
+        if (! onADisc (*frames, argument))
+            return false;
+
+        const bool pregap = keyword == "PREGAP";
+        (pregap ? track->pregapFrames : track->postgapFrames) = *frames;
+        (pregap ? track->pregapLine : track->postgapLine) = lineNumber;
         return true;
+    }
+
+    bool onADisc (int frames, const juce::String& time)
+    {
+        return frames <= DiscUnits::latestDiscTime
+               || fail (time + " lies beyond 99:59:74, the longest time a CD can hold.");
     }
 
     // PRE and DCP are kept; four-channel audio and serial copy management are no part of a copy.
@@ -256,7 +279,7 @@ private:
     }
 
     ParsedCueSheet sheet;
-    CuePosition lastPosition { -1, 0 };
+    CuePosition lastPosition { -1, 0, 0 };
     const juce::File folder;
     juce::String& error;
     int lineNumber = 0;
@@ -267,7 +290,7 @@ private:
 juce::String decode (const juce::MemoryBlock& bytes)
 {
     auto* data = static_cast<const char*> (bytes.getData());
-    auto size = (int) bytes.getSize();
+    auto size = bytes.getSize();
 
     if (size >= 3 && (juce::uint8) data[0] == 0xef && (juce::uint8) data[1] == 0xbb && (juce::uint8) data[2] == 0xbf)
     {
@@ -275,14 +298,45 @@ juce::String decode (const juce::MemoryBlock& bytes)
         size -= 3;
     }
 
-    if (juce::CharPointer_UTF8::isValidString (data, size))
-        return juce::String::fromUTF8 (data, size);
+    if (juce::CharPointer_UTF8::isValidString (data, (int) size))
+        return juce::String::fromUTF8 (data, (int) size);
 
-    juce::String text;
-    text.preallocateBytes ((size_t) size * 2);
-    for (int i = 0; i < size; ++i)
-        text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) data[i]);
-    return text;
+    // Each byte of ISO 8859-1 is the character of that number: two bytes of UTF-8 from 0x80 on.
+    std::string utf8;
+    utf8.reserve (size * 2);
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = (juce::uint8) data[i];
+        if (c < 0x80)
+        {
+            utf8 += (char) c;
+        }
+        else
+        {
+            utf8 += (char) (0xc0 | (c >> 6));
+            utf8 += (char) (0x80 | (c & 0x3f));
+        }
+    }
+    return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+}
+
+juce::String kilobytes (juce::int64 bytes) { return juce::String ((bytes + 1023) / 1024) + " KB"; }
+
+juce::String readingError (CueImageFiles::Read result, const juce::File& sheet)
+{
+    const auto name = "The CUE sheet " + sheet.getFileName();
+    switch (result)
+    {
+        case CueImageFiles::Read::notRegular:
+            return name + " is not a regular file.";
+        case CueImageFiles::Read::tooLarge:
+            return name + " is larger than the sheet of any CD (" + kilobytes (sheet.getSize()) + "; at most "
+                   + kilobytes (ParsedCueSheet::largestBytes) + ").";
+        case CueImageFiles::Read::unreadable:
+        case CueImageFiles::Read::done:
+        default:
+            return name + " could not be read.";
+    }
 }
 } // namespace
 
@@ -294,9 +348,17 @@ int ParsedCueSheet::getSessionCount() const
 std::optional<ParsedCueSheet> ParsedCueSheet::parse (const juce::File& cueFile, juce::String& error)
 {
     juce::MemoryBlock bytes;
-    if (! cueFile.loadFileAsData (bytes))
+    const auto result = CueImageFiles::readWhole (cueFile, largestBytes, bytes);
+    if (result != CueImageFiles::Read::done)
     {
-        error = "The CUE sheet " + cueFile.getFileName() + " could not be read.";
+        error = readingError (result, cueFile);
+        return std::nullopt;
+    }
+
+    // A text file holds no zero bytes; what follows one would be lost without a word.
+    if (std::memchr (bytes.getData(), 0, bytes.getSize()) != nullptr)
+    {
+        error = "The CUE sheet " + cueFile.getFileName() + " is not a text file.";
         return std::nullopt;
     }
     return Parser (cueFile.getParentDirectory(), error).parse (decode (bytes));

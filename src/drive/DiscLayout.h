@@ -13,6 +13,8 @@ constexpr int dataSectorBytes = 2048;
 constexpr int leadInPregapBlocks = 150;
 constexpr int blocksPerMinute = 4500;
 constexpr int blankDiscBlocks = 80 * blocksPerMinute; // an 80-minute CD-R
+// 99:59:74, the latest time a CD's sub-channel can tell (from the start of the disc's first pause).
+constexpr int latestDiscTime = 100 * blocksPerMinute - 1;
 // After a session left open: its lead-out (90 s), the next lead-in (60 s) and the first pregap (2 s).
 constexpr int sessionGapBlocks = 6750 + 4500 + 150;
 constexpr double cdSpeedFactor = 176.4; // KB/s for "1 x" on CD media

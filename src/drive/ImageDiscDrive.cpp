@@ -24,6 +24,7 @@ int ImageDiscDrive::getMaxReadSpeed() { return juce::roundToInt (readSpeedInX * 
 bool ImageDiscDrive::eject (bool open)
 {
     clearError();
+    reader.forgetDisc();
     trayOpen = open;
     return true;
 }

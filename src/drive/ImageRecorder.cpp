@@ -1,5 +1,6 @@
 #include "drive/ImageRecorder.h"
 
+#include "drive/CueImageFiles.h"
 #include "drive/CueSheet.h"
 #include "drive/ImageDiscDrive.h"
 
@@ -224,8 +225,11 @@ ImageRecorderDrive::DiscState ImageRecorderDrive::readState() const
     state.written = true;
     state.audioEnd = (int) (getImageFile (".bin").getSize() / DiscUnits::blockBytes);
 
+    // The folder is the user's: whatever lies there under the sheet's name is read as a sheet can be.
+    juce::MemoryBlock sheet;
+    CueImageFiles::readWhole (cue, ParsedCueSheet::largestBytes, sheet);
     juce::StringArray lines;
-    lines.addLines (cue.loadFileAsString());
+    lines.addLines (sheet.toString());
     for (const auto& line : lines)
     {
         if (line.startsWith (CueSheet::nextSessionNote))

@@ -170,22 +170,23 @@ TEST (CueImageReader, ReadsTheAudioExactlyAndSilenceWhereTheSheetAddsIt)
     EXPECT_FALSE (reader.readRaw (2224, 2, disc.data()));
 }
 
-TEST (CueImageReader, ABinShorterThanItsSheetFailsTheReadWhereItEnds)
+TEST (CueImageReader, ABinCutShortFailsTheReadWhereItEnds)
 {
     TestHelpers::TempFolder folder;
     const auto sheet = "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                        "  TRACK 02 AUDIO\n    INDEX 01 "
-                       + time (3000) + "\n";
-    CueImageReader reader (CueImages::write (folder.get(), "short", sheet, 2000));
+                       + time (1000) + "\n";
+    const auto cue = CueImages::write (folder.get(), "short", sheet, 2000);
+    CueImageReader reader (cue);
     expectSessions (reader, 1);
 
-    const auto session = reader.readSessionLayout (1);
-    ASSERT_EQ (session->tracks.size(), 2u);
-    EXPECT_EQ (session->tracks[1].start, 3000);
+    // Cut inside its last block after the sheet was read, as by a copy that is still running.
+    const auto bin = folder.get().getChildFile ("short.bin");
+    ASSERT_TRUE (bin.replaceWithData (CueImages::patternBlocks (1, 0, 1990).getData(), (size_t) 1990 * 2352 - 100));
 
     std::vector<std::uint8_t> buffer ((size_t) 26 * CueImages::blockBytes);
-    EXPECT_TRUE (reader.readRaw (1974, 26, buffer.data()));
-    EXPECT_FALSE (reader.readRaw (1990, 26, buffer.data()));
+    EXPECT_TRUE (reader.readRaw (1963, 26, buffer.data()));
+    EXPECT_FALSE (reader.readRaw (1980, 26, buffer.data()));
     EXPECT_EQ (reader.getErrorText(),
                "The disc image short.bin ends before the end of the disc that its CUE sheet short.cue describes.");
 }

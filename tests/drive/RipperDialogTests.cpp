@@ -19,6 +19,13 @@ juce::String index (int number, int blocks)
 }
 
 const juce::String file = "FILE \"@BIN@\" BINARY\n";
+
+void cutShort (const juce::File& bin, int bytes)
+{
+    juce::MemoryBlock data;
+    ASSERT_TRUE (bin.loadFileAsData (data));
+    ASSERT_TRUE (bin.replaceWithData (data.getData(), data.getSize() - (size_t) bytes));
+}
 const juce::String noCDText = "Warning!: No CD-Text on the disk or CD-Text unaware drive.";
 
 using CopyCD = CopyDialogFixture;
@@ -115,7 +122,7 @@ TEST_F (CopyCD, RefusedAndBrokenDiscsLeaveTheDiscEmptyAndNoFile)
     {
         const char* name;
         juce::String sheet;
-        int blocks;
+        int blocks; // less than 0: a BIN of that many blocks that ends inside its last one
         juce::StringArray messages;
     };
     const juce::String threeSessions = file + track (1, index (1, 0)) + "REM SESSION 02\n  TRACK 02 MODE1/2352\n"
@@ -126,9 +133,15 @@ TEST_F (CopyCD, RefusedAndBrokenDiscsLeaveTheDiscEmptyAndNoFile)
         { "short",
           file + track (1, index (1, 0)) + track (2, index (1, 3000)),
           2000,
-          { "Error!: Reading CD audio failed.\nThe audio of track 1 at 00:28:50 could not be read exactly.",
-            "Error!: Device error:\nThe disc image short.bin ends before the end of the disc that its CUE sheet "
-            "short.cue describes." } },
+          { "Error!: Could not read session info.",
+            "Error!: Device error:\nLine 5 of the CUE sheet: INDEX 01 of track 2 at 00:40:00 lies beyond the end of "
+            "short.bin." } },
+        { "cut",
+          file + track (1, index (1, 0)) + track (2, index (1, 1000)),
+          -2000,
+          { "Error!: Reading CD audio failed.\nThe audio of track 2 at 00:28:49 could not be read exactly.",
+            "Error!: Device error:\nThe disc image cut.bin ends before the end of the disc that its CUE sheet "
+            "cut.cue describes." } },
         { "broken",
           file + track (1, index (2, 0)),
           100,
@@ -139,7 +152,9 @@ TEST_F (CopyCD, RefusedAndBrokenDiscsLeaveTheDiscEmptyAndNoFile)
     {
         SCOPED_TRACE (c.name);
         ui.clear();
-        CueImages::write (images.get(), c.name, c.sheet, c.blocks);
+        CueImages::write (images.get(), c.name, c.sheet, std::abs (c.blocks));
+        if (c.blocks < 0)
+            cutShort (images.get().getChildFile (juce::String (c.name) + ".bin"), 100);
         EXPECT_FALSE (copyImage (c.name));
         EXPECT_EQ (ui.getSummaries(), c.messages);
         EXPECT_EQ (rows(), juce::StringArray ("1.0 @0 +150 "));
