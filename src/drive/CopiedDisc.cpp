@@ -64,11 +64,13 @@ void addSession (CDItem& disc, CDSession session, const juce::String& folder, co
     {
         auto& track = session.tracks[i];
         // The disc starts at address 0 whatever the drive says of the first pregap; a drive that
-        // reports track 1 at address 1 means 0.
+        // reports track 1 at address 1 means 0. A later track at address 1 is where it says.
         if (i == 0)
+        {
             track.pregapStart = 0;
-        if (track.start == 1)
-            track.start = 0;
+            if (track.start == 1)
+                track.start = 0;
+        }
 
         addTrack (disc, (int) i + 1, track, folder, fileName);
         if (stopRequested())

@@ -64,6 +64,16 @@ TEST_F (CopyCD, HiddenAudioAndPregapsBecomePauseRowsWithEverySampleAndTheIsrc)
     expectAudio (6, 0, 6000);
 }
 
+TEST_F (CopyCD, ATrackTwoAtBlockOneKeepsItsPlace)
+{
+    // Only track 1 at address 1 is taken for 0, as drives report it; the rows tile the audio.
+    CueImages::write (images.get(), "second", file + track (1, index (1, 0)) + track (2, index (1, 1)), 300, 8);
+    ASSERT_TRUE (copyImage ("second"));
+
+    EXPECT_EQ (rows(), juce::StringArray ({ "1.0 @0 +150 ", "1.1 @0 +1 ", "2.1 @1 +299 " }));
+    expectAudio (8, 0, 300);
+}
+
 TEST_F (CopyCD, IndexPointsAndEmptyCodes)
 {
     CueImages::write (images.get(), "indexes",
