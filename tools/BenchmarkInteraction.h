@@ -8,7 +8,7 @@
 
 namespace BenchmarkSupport
 {
-// The user of a benchmark: prints and keeps every message, answers every question with no, chooses
+// The user of a benchmark: prints and keeps every message and alert, answers every question with no, chooses
 // nothing and runs jobs on a thread of their own, printing each status once with the time since the
 // job started. Installed for its lifetime.
 class HeadlessInteraction : public UserInteraction, private JobProgress
@@ -28,7 +28,12 @@ public:
         return false;
     }
 
-    AlertReply runAlert (const AlertRequest&) override { return {}; }
+    // An alert is kept as a message and answered with its first button.
+    AlertReply runAlert (const AlertRequest& request) override
+    {
+        showMessage (request.icon, request.title, request.message, {});
+        return {};
+    }
     juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
     juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
     juce::File chooseFolder (const FileChooserRequest&) override { return {}; }

@@ -145,7 +145,8 @@ int run (const juce::File& work, int rounds)
             peakBeforeBurn = peakMegabytes();
         ui.clearMessages();
         const auto times = burnThroughDialog (disc, recorder);
-        if (! times || ui.getMessages() != juce::StringArray (finished))
+        if (! times || ui.getMessages().size() != 1
+            || ! ui.getMessages()[0].startsWith (finished + "\r\n\r\nRead back: the test CD matches the master."))
             return std::nullopt;
 
         recorder.findChildFiles (juce::File::findDirectories, false, "TestCD *")[0].moveFileTo (recordedSet);

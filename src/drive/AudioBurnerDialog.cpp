@@ -4,6 +4,7 @@
 #include "drive/ReadBackCheck.h"
 #include "drive/TestCDAudioFile.h"
 #include "drive/TestCDLayout.h"
+#include "drive/TestCDReport.h"
 #include "formats/ISOfile.h"
 
 namespace
@@ -11,18 +12,8 @@ namespace
 constexpr int pollMs = 5000;
 constexpr juce::uint32 fieldsUpdateMs = 100;
 const juce::String audioFileName = "_tempaudio.wav";
-const juce::String successText = "Finished burning the CD.\r\n\r\nBefore uploading the master make sure you listen the "
-                                 "whole CD through for any problems.";
 
 void error (const juce::String& text) { UserInteraction::current().showError (text); }
-
-// What a write that the drive refused says: the system's error or the drive's own.
-juce::String deviceErrorText (IDevice& drive)
-{
-    return drive.getErrorCode() == DeviceError::system
-               ? juce::String::formatted ("System Error: 0x%06x", drive.getSystemError())
-               : juce::String::formatted ("IDevice Error: 0x%06x", drive.getErrorCode());
-}
 
 juce::String formatSpan (juce::RelativeTime span)
 {
@@ -259,7 +250,7 @@ void AudioBurnerDialog::run()
 
     const auto succeeded = device != nullptr && doBurn();
     if (succeeded)
-        UserInteraction::current().showMessage (MessageIcon::information, "Ready!", successText, "OK");
+        TestCDReport::show (readBack, device->getLastDiscTakenOut());
 
     {
         const juce::MessageManagerLock lock;
@@ -470,12 +461,12 @@ bool AudioBurnerDialog::finishBurn()
 bool AudioBurnerDialog::verify()
 {
     setText ("Reading back the test CD...", false);
-    const auto outcome = ReadBackCheck::compare (*device, temporaryFile (audioFileName), session,
-                                                 [this] (double done)
-                                                 {
-                                                     progress = done;
-                                                     return ! threadShouldExit();
-                                                 });
+    readBack = ReadBackCheck::compare (*device, temporaryFile (audioFileName), session,
+                                       [this] (double done)
+                                       {
+                                           progress = done;
+                                           return ! threadShouldExit();
+                                       });
 
     if (threadShouldExit())
     {
@@ -483,20 +474,13 @@ bool AudioBurnerDialog::verify()
         return false;
     }
 
-    switch (outcome.kind)
-    {
-        case ReadBackCheck::Outcome::Kind::matches:
-            setText (outcome.text, false);
-            return true;
-        case ReadBackCheck::Outcome::Kind::unreadable:
-            // The disc was written; only the check could not be made.
-            UserInteraction::current().showWarning (outcome.text);
-            return true;
-        case ReadBackCheck::Outcome::Kind::differs:
-        default:
-            error (outcome.text);
-            return false;
-    }
+    // A disc that could not be read back was written all the same: the closing box says so.
+    setText (readBack.text, false);
+    if (readBack.kind != ReadBackCheck::Outcome::Kind::differs)
+        return true;
+
+    error (readBack.text);
+    return false;
 }
 
 //==================================================================================================
@@ -515,32 +499,17 @@ bool AudioBurnerDialog::cleanTempFiles()
     return true;
 }
 
-void AudioBurnerDialog::checkAudioSuccess (IAudioCD* audio, IDevice* drive)
+// The write's own drive tells the engine's failure text what it knows.
+void AudioBurnerDialog::checkAudioSuccess (IAudioCD* audio, IDevice*)
 {
-    const auto code = audio->getErrorCode();
-    if (code == EngineError::none)
-        return;
-
-    if (code == EngineError::audioCDDevice)
-        error (deviceErrorText (*drive));
-    else if (code == EngineError::system)
-        error (juce::String::formatted ("System Error: 0x%06x", audio->getSystemError()));
-    else
-        error (audio->getErrorText (code));
+    if (audio->getErrorCode() != EngineError::none)
+        error (audio->getFailureText());
 }
 
-void AudioBurnerDialog::checkDataSuccess (IDataDisc* data, IDevice* drive)
+void AudioBurnerDialog::checkDataSuccess (IDataDisc* data, IDevice*)
 {
-    const auto code = data->getErrorCode();
-    if (code == EngineError::none)
-        return;
-
-    if (code == EngineError::dataDiscDevice)
-        error (deviceErrorText (*drive));
-    else if (code == EngineError::system)
-        error (juce::String::formatted ("System Error: 0x%06x", data->getSystemError()));
-    else
-        error (drive->getErrorText (code));
+    if (data->getErrorCode() != EngineError::none)
+        error (data->getFailureText());
 }
 
 juce::String AudioBurnerDialog::TranslateAudioCDStatus (EAudioCDStatus status)

@@ -2,6 +2,7 @@
 
 #include "disc/CDItem.h"
 #include "drive/DiscEngine.h"
+#include "drive/ReadBackCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<IAudioCD> audioDisc;
     std::unique_ptr<IDataDisc> dataDisc;
     CDSession session;
+    ReadBackCheck::Outcome readBack;
     bool prepared = false;
 
     int writeSpeed = 0;

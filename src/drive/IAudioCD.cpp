@@ -108,6 +108,15 @@ juce::String IAudioCD::getErrorText (int code) const
     }
 }
 
+juce::String IAudioCD::getFailureText() const
+{
+    if (errorCode == EngineError::audioCDDevice && device != nullptr)
+        return describeDeviceFailure (*device);
+    if (errorCode == EngineError::system)
+        return juce::String::formatted ("System Error: 0x%06x", systemError);
+    return getErrorText (errorCode);
+}
+
 bool IAudioCD::fail (int code, int systemErrorNumber)
 {
     errorCode = code;
@@ -188,6 +197,15 @@ bool IAudioCD::write()
 }
 
 //==================================================================================================
+juce::String IDataDisc::getFailureText() const
+{
+    if (errorCode == EngineError::dataDiscDevice && device != nullptr)
+        return describeDeviceFailure (*device);
+    if (errorCode == EngineError::system)
+        return juce::String::formatted ("System Error: 0x%06x", systemError);
+    return device != nullptr ? device->getErrorText (errorCode) : juce::String ("No device was given for writing.");
+}
+
 bool IDataDisc::writeImage (const juce::File& image)
 {
     errorCode = EngineError::none;

@@ -41,6 +41,10 @@ public:
     int getSystemError() const { return systemError; }
     juce::String getErrorText (int code) const;
 
+    // What the failed write says to the user: the engine's code and, when the drive failed, its
+    // words.
+    juce::String getFailureText() const;
+
 private:
     bool fail (int code, int systemErrorNumber = 0);
     bool sessionFitsAudio (int audioBlocks) const;
@@ -73,6 +77,7 @@ public:
 
     int getErrorCode() const { return errorCode; }
     int getSystemError() const { return systemError; }
+    juce::String getFailureText() const;
 
 private:
     IDevice* device = nullptr;

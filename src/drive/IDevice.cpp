@@ -1,5 +1,6 @@
 #include "drive/IDevice.h"
 
+#include <cstring>
 #include <vector>
 
 bool AudioBlockSource::skipLeadInPregap()
@@ -15,7 +16,7 @@ juce::String IDevice::getErrorText (int code) const
         case DeviceError::none:
             return "No error.";
         case DeviceError::system:
-            return "System error " + juce::String (systemError) + ".";
+            return "System error " + juce::String (systemError) + ": " + systemErrorReason (systemError) + ".";
         case DeviceError::noDisc:
             return "There is no disc in the drive.";
         case DeviceError::notBlank:
@@ -41,6 +42,17 @@ juce::String IDevice::getErrorText (int code) const
         default:
             return "Unknown device error " + juce::String::toHexString (code) + ".";
     }
+}
+
+juce::String systemErrorReason (int systemErrorNumber) { return std::strerror (systemErrorNumber); }
+
+juce::String describeDeviceFailure (const IDevice& drive)
+{
+    const auto code = drive.getErrorCode();
+    const auto head = code == DeviceError::system
+                          ? juce::String::formatted ("System Error: 0x%06x", drive.getSystemError())
+                          : juce::String::formatted ("IDevice Error: 0x%06x", code);
+    return head + "\n" + drive.getErrorText (code);
 }
 
 bool IDevice::fail (int code, int systemErrorNumber)

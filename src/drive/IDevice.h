@@ -76,6 +76,10 @@ public:
     // Opens (true) or closes the tray.
     virtual bool eject (bool open) = 0;
 
+    // Where the disc that the last opening of the tray gave out lies, for drives whose discs are
+    // files; none for a real drive.
+    virtual juce::File getLastDiscTakenOut() const { return {}; }
+
     //==============================================================================================
     // Reading a written disc. The callback, when set, hears of every raw read and may stop it.
     void setCallback (IDeviceCallback* newCallback) { callback = newCallback; }
@@ -111,3 +115,11 @@ private:
     int errorCode = DeviceError::none;
     int systemError = 0;
 };
+
+// The system's words for one of its error numbers.
+juce::String systemErrorReason (int systemErrorNumber);
+
+// A drive's failure as the engine reports it ("System Error: 0x%06x" with the system's error, or
+// "IDevice Error: 0x%06x" with the drive's code), then on a line of its own what the drive says of
+// it.
+juce::String describeDeviceFailure (const IDevice& drive);

@@ -203,8 +203,9 @@ private:
 };
 
 //==================================================================================================
-ImageRecorderDrive::ImageRecorderDrive (juce::File recorderFolder, bool pacedWriting)
-    : folder (std::move (recorderFolder)), paced (pacedWriting), writeSpeed (getMaxWriteSpeed())
+ImageRecorderDrive::ImageRecorderDrive (juce::File recorderFolder, bool pacedWriting, juce::String problem)
+    : folder (std::move (recorderFolder)), folderProblem (std::move (problem)), paced (pacedWriting),
+      writeSpeed (getMaxWriteSpeed())
 {
 }
 
@@ -213,7 +214,11 @@ juce::File ImageRecorderDrive::getImageFile (const juce::String& extension) cons
     return folder.getChildFile (juce::String (imageName) + extension);
 }
 
-juce::String ImageRecorderDrive::getDescription() { return "Disc Image Recorder (" + folder.getFullPathName() + ")"; }
+juce::String ImageRecorderDrive::getDescription()
+{
+    const auto name = "Disc Image Recorder (" + folder.getFullPathName() + ")";
+    return folderProblem.isEmpty() ? name : name + ": unusable, its folder cannot be made (" + folderProblem + ")";
+}
 
 ImageRecorderDrive::DiscState ImageRecorderDrive::readState() const
 {
@@ -308,15 +313,16 @@ bool ImageRecorderDrive::takeDiscOut()
         shelf = folder.getChildFile (juce::String (imageName) + " " + stamp + " (" + juce::String (n) + ")");
 
     if (! shelf.createDirectory())
-        return fail (DeviceError::system, errno);
+        return failOn (shelf, "make the folder", errno);
 
     for (const auto* extension : { ".bin", ".cdt", ".iso", ".cue" })
     {
         const auto file = getImageFile (extension);
         if (file.existsAsFile() && ! file.moveFileTo (shelf.getChildFile (file.getFileName())))
-            return fail (DeviceError::system, errno);
+            return failOn (file, "move", errno);
     }
 
+    lastDiscTakenOut = shelf;
     return true;
 }
 
@@ -363,9 +369,12 @@ CueImageReader& ImageRecorderDrive::sheetReader()
 
 juce::String ImageRecorderDrive::getErrorText (int code) const
 {
-    return code == DeviceError::readFailed && reader != nullptr && reader->getErrorText().isNotEmpty()
-               ? reader->getErrorText()
-               : IDevice::getErrorText (code);
+    if (code == DeviceError::readFailed && reader != nullptr && reader->getErrorText().isNotEmpty())
+        return reader->getErrorText();
+    if (code == DeviceError::system && failedFile != juce::File())
+        return "The image recorder could not " + failedDoing + " " + failedFile.getFullPathName() + ": "
+               + systemErrorReason (getSystemError()) + ".";
+    return IDevice::getErrorText (code);
 }
 
 bool ImageRecorderDrive::readRaw (int address, int blockCount, void* destination)
@@ -383,14 +392,21 @@ bool ImageRecorderDrive::readRaw (int address, int blockCount, void* destination
 }
 
 //==================================================================================================
-bool ImageRecorderDrive::removeImageFiles (int code, int systemErrorNumber)
+bool ImageRecorderDrive::failOn (const juce::File& file, const juce::String& doing, int systemErrorNumber)
+{
+    failedFile = file;
+    failedDoing = doing;
+    return fail (DeviceError::system, systemErrorNumber);
+}
+
+bool ImageRecorderDrive::removeImageFiles (int code, int systemErrorNumber, const juce::File& written)
 {
     for (const auto* extension : { ".cue", ".bin", ".cdt" })
         getImageFile (extension).deleteFile();
 
     currentSpeed = 0;
     bufferFill = 0;
-    return fail (code, systemErrorNumber);
+    return code == DeviceError::system ? failOn (written, "write", systemErrorNumber) : fail (code);
 }
 
 bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& recording, IAudioCDCallback* progress)
@@ -416,7 +432,7 @@ bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& record
     {
         const auto bin = createImageFile (getImageFile (".bin"));
         if (bin == nullptr)
-            return removeImageFiles (DeviceError::system, errno);
+            return removeImageFiles (DeviceError::system, errno, getImageFile (".bin"));
 
         Transfer transfer (*this, (juce::int64) blocks * DiscUnits::blockBytes);
         const auto result = transfer.run (
@@ -432,7 +448,7 @@ bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& record
             });
 
         if (result != DeviceError::none)
-            return removeImageFiles (result, transfer.systemError);
+            return removeImageFiles (result, transfer.systemError, getImageFile (".bin"));
     }
 
     if (progress != nullptr)
@@ -441,7 +457,7 @@ bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& record
     const auto hasText = ! recording.cdTextPacks.isEmpty();
     if (hasText
         && ! getImageFile (".cdt").replaceWithData (recording.cdTextPacks.getData(), recording.cdTextPacks.getSize()))
-        return removeImageFiles (DeviceError::system, errno);
+        return removeImageFiles (DeviceError::system, errno, getImageFile (".cdt"));
 
     auto sheet = CueSheet::write (recording.session, getImageFile (".bin").getFileName(),
                                   hasText ? getImageFile (".cdt").getFileName() : juce::String());
@@ -450,7 +466,7 @@ bool ImageRecorderDrive::recordAudioSession (const AudioSessionRecording& record
 
     // The sheet comes last: only a complete image makes the disc a written one.
     if (! writeTextFile (getImageFile (".cue"), sheet))
-        return removeImageFiles (DeviceError::system, errno);
+        return removeImageFiles (DeviceError::system, errno, getImageFile (".cue"));
 
     currentSpeed = 0;
     bufferFill = 0;
@@ -475,7 +491,7 @@ bool ImageRecorderDrive::recordDataSession (const juce::File& image, int startAd
 
     juce::FileInputStream in (image);
     if (! in.openedOk())
-        return fail (DeviceError::system, errno);
+        return failOn (image, "read", errno);
 
     if (progress != nullptr)
         progress->OnStatus (dataDiscWritingLeadIn);
@@ -486,7 +502,7 @@ bool ImageRecorderDrive::recordDataSession (const juce::File& image, int startAd
     {
         const auto out = createImageFile (iso);
         if (out == nullptr)
-            return fail (DeviceError::system, errno);
+            return failOn (iso, "write", errno);
 
         if (progress != nullptr)
             progress->OnStatus (dataDiscWriting);
@@ -517,12 +533,12 @@ bool ImageRecorderDrive::recordDataSession (const juce::File& image, int startAd
         if (writeTextFile (getImageFile (".cue"), sheet))
             return true;
 
-        result = DeviceError::system;
-        systemErrorNumber = errno;
+        iso.deleteFile();
+        return failOn (getImageFile (".cue"), "write", errno);
     }
 
     iso.deleteFile();
-    return fail (result, systemErrorNumber);
+    return result == DeviceError::system ? failOn (iso, "write", systemErrorNumber) : fail (result);
 }
 
 //==================================================================================================
@@ -546,9 +562,19 @@ std::unique_ptr<ImageRecorderBackend> ImageRecorderBackend::fromSettings (juce::
     return std::make_unique<ImageRecorderBackend> (folder, settings.getBoolValue ("imagerecorderpaced", false));
 }
 
-bool ImageRecorderBackend::initialize() { return folder.createDirectory().wasOk(); }
+// The recorder is listed even when its folder cannot be made, with the reason: the system's, or the
+// file that stands where a folder of the path should be (which the system tells as "File exists").
+bool ImageRecorderBackend::initialize()
+{
+    const auto made = folder.createDirectory();
+    folderProblem = made.wasOk() ? juce::String() : made.getErrorMessage();
+    for (auto part = folder; ! made.wasOk() && part != part.getParentDirectory(); part = part.getParentDirectory())
+        if (part.existsAsFile())
+            folderProblem = part.getFullPathName() + " is a file";
+    return true;
+}
 
 std::unique_ptr<IDevice> ImageRecorderBackend::openDevice (int index, bool)
 {
-    return index == 0 ? std::make_unique<ImageRecorderDrive> (folder, paced) : nullptr;
+    return index == 0 ? std::make_unique<ImageRecorderDrive> (folder, paced, folderProblem) : nullptr;
 }

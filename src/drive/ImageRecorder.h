@@ -21,7 +21,9 @@ class ImageRecorderDrive : public IDevice
 public:
     static constexpr const char* imageName = "TestCD";
 
-    ImageRecorderDrive (juce::File folder, bool paced);
+    // A recorder whose folder could not be made holds no disc and names the problem in its
+    // description.
+    ImageRecorderDrive (juce::File folder, bool paced, juce::String folderProblem = {});
 
     juce::File getImageFile (const juce::String& extension) const;
 
@@ -31,7 +33,7 @@ public:
     juce::String getDescription() override;
     bool supportsCDText() override { return true; }
 
-    bool hasDisc() override { return ! trayOpen; }
+    bool hasDisc() override { return ! trayOpen && folderProblem.isEmpty(); }
     bool isCD() override { return hasDisc(); }
     bool isDVD() override { return false; }
     bool isBlank() override;
@@ -49,6 +51,7 @@ public:
     int getBufferFill() override { return bufferFill; }
 
     bool eject (bool open) override;
+    juce::File getLastDiscTakenOut() const override { return lastDiscTakenOut; }
 
     bool readSessionInformation (SessionInformation& information) override;
     std::optional<CDSession> readSessionLayout (int session) override;
@@ -76,14 +79,19 @@ private:
     DiscState readState() const;
     CueImageReader& sheetReader();
     bool takeDiscOut();
-    bool removeImageFiles (int code, int systemErrorNumber = 0);
+    bool removeImageFiles (int code, int systemErrorNumber = 0, const juce::File& written = {});
+    bool failOn (const juce::File& file, const juce::String& doing, int systemErrorNumber);
 
     const juce::File folder;
+    const juce::String folderProblem;
     const bool paced;
     bool trayOpen = false;
     int writeSpeed = 0;
     std::atomic<int> currentSpeed { 0 }, bufferFill { 0 };
     std::unique_ptr<CueImageReader> reader; // the written disc's sheet, read as a disc; made afresh for each disc
+    juce::File lastDiscTakenOut;
+    juce::File failedFile; // and what was done to it, when the system failed
+    juce::String failedDoing;
 };
 
 // Lists the one image recorder when the settings allow it ("imagerecorder" not 0), with its folder
@@ -106,4 +114,5 @@ public:
 private:
     const juce::File folder;
     const bool paced;
+    juce::String folderProblem;
 };

@@ -12,7 +12,7 @@ constexpr int streamBuffer = 32768;
 Result renderTracks (CDItem& disc, RawAudioFormatWriter& out, const std::function<void (double)>& progress,
                      const std::function<bool()>& shouldStop)
 {
-    DiscAudioWriter audio (disc);
+    DiscAudioWriter audio (disc, false);
     const auto lastTrack = disc.items.getLast()->trackNumber;
 
     for (int track = 1; track <= lastTrack; ++track)
@@ -20,7 +20,12 @@ Result renderTracks (CDItem& disc, RawAudioFormatWriter& out, const std::functio
         progress ((track - 1) / (double) lastTrack);
 
         if (! audio.writeTrack (track, out))
-            return out.hasFailed() ? Result::writeFailed : Result::sourceFailed;
+        {
+            if (out.hasFailed())
+                return Result::writeFailed;
+            UserInteraction::current().showError ("Error writing data.\n" + audio.getSourceFailure());
+            return Result::sourceFailed;
+        }
 
         if (shouldStop())
             return Result::stopped;

@@ -13,7 +13,7 @@ enum class Result
 {
     written,
     stopped,
-    sourceFailed, // already reported
+    sourceFailed, // already reported, naming the source
     writeFailed
 };
 

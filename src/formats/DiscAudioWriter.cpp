@@ -78,10 +78,30 @@ bool DiscAudioWriter::copySource (const IndexItem& item, RawAudioFormatWriter& o
                                    : SampleLayout::copyAsCDAudio (*reader, out, start, count);
     }
 
-    if (! copied && reportErrors)
-        UserInteraction::current().showError ("Error writing data.");
+    if (! copied)
+        noteFailure (item, source, start + count, reader.get(), out.hasFailed());
 
     return copied;
+}
+
+void DiscAudioWriter::noteFailure (const IndexItem& item, const juce::File& source, juce::int64 end,
+                                   const juce::AudioFormatReader* reader, bool writeFailed)
+{
+    if (reportErrors)
+        UserInteraction::current().showError ("Error writing data.");
+
+    const auto name = "The source file " + source.getFullPathName();
+    if (writeFailed)
+        sourceFailure = {};
+    else if (! source.existsAsFile())
+        sourceFailure = name + " is missing.";
+    else if (reader == nullptr)
+        sourceFailure = name + " cannot be read as audio.";
+    else if (end > reader->lengthInSamples)
+        sourceFailure =
+            name + " ends before the audio that track " + juce::String (item.trackNumber) + " takes from it.";
+    else
+        sourceFailure = name + " could not be read.";
 }
 
 bool DiscAudioWriter::copyBytes (juce::InputStream& in, juce::int64 position, juce::int64 count,

@@ -17,8 +17,9 @@ namespace
 using namespace DiscFixtures;
 using namespace DiscImageTools;
 
-const juce::String finished = "Ready!: Finished burning the CD.\r\n\r\nBefore uploading the master make sure you "
-                              "listen the whole CD through for any problems.";
+const juce::String finishedBurning = "Ready!: Finished burning the CD.\r\n\r\nBefore uploading the master make sure "
+                                     "you listen the whole CD through for any problems.";
+const juce::String matches = "Read back: the test CD matches the master.";
 
 // An image recorder whose drive can be made to misbehave as real drives do.
 struct Quirks
@@ -26,6 +27,8 @@ struct Quirks
     juce::Array<int> speeds; // replaces the list when not empty
     int corruptBlock = -1; // reads back with one byte changed
     int lateTrack = 0; // its start reads back 150 blocks late
+    bool layoutUnreadable = false;
+    int freeBlocks = -1; // replaces the blank disc's when not negative
     int lastSpeedSet = 0;
 };
 
@@ -39,6 +42,11 @@ public:
         return quirks.speeds.isEmpty() ? ImageRecorderDrive::getWriteSpeeds() : quirks.speeds;
     }
 
+    int getFreeBlocks() override
+    {
+        return quirks.freeBlocks >= 0 && isBlank() ? quirks.freeBlocks : ImageRecorderDrive::getFreeBlocks();
+    }
+
     bool setWriteSpeed (int speed) override
     {
         quirks.lastSpeedSet = speed;
@@ -47,6 +55,11 @@ public:
 
     std::optional<CDSession> readSessionLayout (int session) override
     {
+        if (quirks.layoutUnreadable)
+        {
+            fail (DeviceError::readFailed);
+            return std::nullopt;
+        }
         auto layout = ImageRecorderDrive::readSessionLayout (session);
         if (layout && quirks.lateTrack > 0)
             layout->tracks[(size_t) quirks.lateTrack - 1].start += 150;
@@ -107,8 +120,9 @@ protected:
         ui.clear();
 
         auto dialog = makeDialog();
-        burn (*dialog);
-        EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished));
+        burnWell (*dialog);
+        EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished()));
+        EXPECT_EQ (ui.getCalls ("alert")[0].icon, MessageIcon::information);
         EXPECT_TRUE (dialog->burned);
         EXPECT_TRUE (dialog->hasClosedWindow());
 
@@ -124,6 +138,21 @@ protected:
         ASSERT_TRUE (
             TestHelpers::pumpUntil ([&] { return dialog.canCloseWindow() && ! dialog.isThreadRunning(); }, 120000));
         TestHelpers::pumpMessages (200);
+    }
+
+    // Presses Start, answers the closing box of a good burn with its button, and waits until the burn
+    // has ended.
+    void burnWell (AudioBurnerDialog& dialog, int button = 0)
+    {
+        ui.answerAlert (button);
+        burn (dialog);
+    }
+
+    // The closing box of a good burn onto the recorder, as "title: text".
+    juce::String finished (const juce::String& verdict = matches) const
+    {
+        return finishedBurning + "\r\n\r\n" + verdict + "\r\n\r\nThe test CD is the disc image in the folder "
+               + shelved (".cue").getParentDirectory().getFullPathName() + ".";
     }
 
     // The image the burn left on the shelf when it opened the tray.
@@ -246,7 +275,7 @@ TEST_F (BurnDialogTest, AnMCNAloneBurnsNoCDTextButATitleDoes)
     disc.mcn = "4006381333931";
 
     auto first = makeDialog();
-    burn (*first);
+    burnWell (*first);
     EXPECT_TRUE (first->burned);
     EXPECT_FALSE (shelved (".cdt").exists());
     EXPECT_FALSE (shelved (".cue").loadFileAsString().contains ("CDTEXTFILE"));
@@ -287,14 +316,13 @@ TEST_F (BurnDialogTest, ASpeedListThatTopsOutBelowTheChosenSpeedKeepsIt)
     addFiles (disc, { makeWav (temp.get(), "a.wav", 100 * 588, 1) });
     quirks.speeds = { 706, 1411, 2822 };
     auto dialog = makeDialog();
-    burn (*dialog);
+    burnWell (*dialog);
     EXPECT_EQ (quirks.lastSpeedSet, 8467);
 
     quirks.speeds = { 706, 1411, 8467 };
     ui.clear();
-    recorder().getChildFile ("TestCD.cue").deleteFile();
     auto second = makeDialog();
-    burn (*second);
+    burnWell (*second);
     EXPECT_EQ (quirks.lastSpeedSet, 8467);
 }
 
@@ -315,8 +343,8 @@ TEST_F (BurnDialogTest, ExitWhileRenderingStopsAndTheNextStartRendersAfresh)
     EXPECT_FALSE (dialog->hasClosedWindow());
 
     ui.clear();
-    burn (*dialog);
-    EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished));
+    burnWell (*dialog);
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished()));
     EXPECT_TRUE (dialog->burned);
 }
 
@@ -330,17 +358,26 @@ TEST_F (BurnDialogTest, ExitWhileIdleClosesTheWindowWithoutABurn)
     EXPECT_FALSE (dialog->burned);
 }
 
-TEST_F (BurnDialogTest, AnUnreadableSourceStopsTheBurnWithAnError)
+TEST_F (BurnDialogTest, AFailedBurnSaysWhatFailedAndLeavesNothingBehind)
 {
     const auto b = makeWav (temp.get(), "b.wav", 100 * 588, 2);
     addFiles (disc, { makeWav (temp.get(), "a.wav", 100 * 588, 1), b });
-    b.deleteFile();
+    const std::pair<std::function<void()>, juce::String> cases[] = {
+        { [this] { quirks.freeBlocks = 100; }, "Error!: IDevice Error: 0x000012\nThe disc has not enough free space." },
+        { [&b] { b.deleteFile(); },
+          "Error!: Error writing data.\nThe source file " + b.getFullPathName() + " is missing." },
+    };
 
-    auto dialog = makeDialog();
-    burn (*dialog);
-    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: Error writing data."));
-    EXPECT_FALSE (dialog->burned);
-    EXPECT_FALSE (recorder().getChildFile ("TestCD.cue").exists());
+    for (const auto& [makeFault, message] : cases)
+    {
+        makeFault();
+        ui.clear();
+        auto dialog = makeDialog();
+        burn (*dialog);
+        EXPECT_EQ (ui.getSummaries(), juce::StringArray (message));
+        EXPECT_FALSE (dialog->burned);
+        EXPECT_TRUE (recorder().findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+    }
 }
 
 TEST_F (BurnDialogTest, ATestCDThatReadsBackDifferentlyIsNoBurnedTestCD)
@@ -369,18 +406,67 @@ TEST_F (BurnDialogTest, ATestCDThatReadsBackDifferentlyIsNoBurnedTestCD)
     }
 }
 
-TEST_F (BurnDialogTest, AFullDiskFailsTheWriteWithTheSystemError)
+TEST_F (BurnDialogTest, AFullOrReadOnlyFolderNamesTheFileAndTheSystemsReason)
 {
-    TestHelpers::SmallDisk small (temp / "recorder", 1024);
-    if (! small.mounted)
-        GTEST_SKIP() << "no right to mount a small file system here";
-
     addFiles (disc, { makeWav (temp.get(), "a.wav", 1000 * 588, 1) });
+    const auto bin = recorder().getChildFile ("TestCD.bin").getFullPathName();
+    for (const auto readOnly : { false, true })
+    {
+        TestHelpers::SmallDisk small (recorder(), 1024, readOnly);
+        if (! small.mounted)
+            GTEST_SKIP() << "no right to mount a small file system here";
+
+        ui.clear();
+        auto dialog = makeDialog();
+        burn (*dialog);
+        EXPECT_EQ (ui.getSummaries(),
+                   juce::StringArray (readOnly ? "Error!: System Error: 0x00001e\nThe image recorder could not write "
+                                                     + bin + ": Read-only file system."
+                                               : "Error!: System Error: 0x00001c\nThe image recorder could not write "
+                                                     + bin + ": No space left on device."));
+        EXPECT_FALSE (dialog->burned);
+        EXPECT_TRUE (small.folder.findChildFiles (juce::File::findFiles, false).isEmpty());
+    }
+}
+
+TEST_F (BurnDialogTest, ARecorderWhoseFolderCannotBeMadeIsListedWithTheReason)
+{
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 100 * 588, 1) });
+    ASSERT_TRUE ((temp / "file").replaceWithText ("not a folder"));
+    const auto folder = (temp / "file").getChildFile ("recorder");
+
+    std::vector<std::unique_ptr<DriveBackend>> backends;
+    backends.push_back (std::make_unique<ImageRecorderBackend> (folder, false));
+    AudioBurnerDialog dialog (&disc, std::make_unique<DiscEngine> (std::move (backends)));
+    EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
+    EXPECT_EQ (dialog.deviceSelector.getText(), "(Image:) - Disc Image Recorder (" + folder.getFullPathName()
+                                                    + "): unusable, its folder cannot be made ("
+                                                    + (temp / "file").getFullPathName() + " is a file)");
+    EXPECT_EQ (dialog.statusField.getText(), "No disc");
+    EXPECT_FALSE (dialog.startButton.isEnabled());
+}
+
+TEST_F (BurnDialogTest, TheClosingBoxTellsTheReadBackAndOpensTheImagesFolder)
+{
+    addFiles (disc, { makeWav (temp.get(), "a.wav", 100 * 588, 1) });
     auto dialog = makeDialog();
-    burn (*dialog);
-    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: System Error: 0x00001c"));
-    EXPECT_FALSE (dialog->burned);
-    EXPECT_TRUE (small.folder.findChildFiles (juce::File::findFiles, false).isEmpty());
+    burnWell (*dialog, 1);
+    EXPECT_EQ (
+        ui.getSummaries(),
+        juce::StringArray (finished(), ": " + juce::URL (shelved (".cue").getParentDirectory()).toString (true)));
+    EXPECT_EQ (ui.getCalls ("alert")[0].buttons, juce::StringArray ({ "OK", "Open Folder" }));
+
+    // A test CD that cannot be read back is burned all the same, and the box says so.
+    quirks.layoutUnreadable = true;
+    shelved (".cue").getParentDirectory().deleteRecursively();
+    ui.clear();
+    auto unread = makeDialog();
+    burnWell (*unread);
+    EXPECT_TRUE (unread->burned);
+    EXPECT_EQ (ui.getSummaries(),
+               juce::StringArray (finished ("The test CD could not be read back for checking: The drive failed to read "
+                                            "the disc.")));
+    EXPECT_EQ (ui.getCalls ("alert")[0].icon, MessageIcon::warning);
 }
 
 TEST_F (BurnDialogTest, WithoutDrivesOrEngineTheDialogSaysSo)

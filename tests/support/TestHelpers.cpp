@@ -15,12 +15,11 @@ TempFolder::~TempFolder()
     folder.deleteRecursively();
 }
 
-SmallDisk::SmallDisk (const juce::File& mountPoint, int kilobytes) : folder (mountPoint)
+SmallDisk::SmallDisk (const juce::File& mountPoint, int kilobytes, bool readOnly) : folder (mountPoint)
 {
     folder.createDirectory();
-    mounted = runTool ({ "mount", "-t", "tmpfs", "-o", "size=" + juce::String (kilobytes) + "k", "tmpfs",
-                         folder.getFullPathName() })
-              == 0;
+    const auto options = juce::String (readOnly ? "ro," : "") + "size=" + juce::String (kilobytes) + "k";
+    mounted = runTool ({ "mount", "-t", "tmpfs", "-o", options, "tmpfs", folder.getFullPathName() }) == 0;
 }
 
 SmallDisk::~SmallDisk()

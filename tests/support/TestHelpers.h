@@ -22,12 +22,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TempFolder)
 };
 
-// A folder on a file system of its own, too small for what is written into it. Mounting needs the
-// right to mount; tests skip when the machine does not give it.
+// A folder on a file system of its own, too small for what is written into it, or one that cannot
+// be written at all. Mounting needs the right to mount; tests skip when the machine does not give it.
 class SmallDisk
 {
 public:
-    SmallDisk (const juce::File& mountPoint, int kilobytes);
+    SmallDisk (const juce::File& mountPoint, int kilobytes, bool readOnly = false);
     ~SmallDisk();
 
     juce::File folder;
