@@ -3,15 +3,12 @@
 #include "disc/CDItem.h"
 #include "formats/DDPCipher.h"
 
-#include <optional>
-
 // Any bytes as the control files of a DDP image folder: DDPID, DDPMS, PQDESCR and CDTEXT.BIN in this
 // order, separated by a line holding "#". The first three are enciphered with the run's key as the
 // writer stores them; the folder also holds audio images and a data image with an ISO 9660 volume.
 namespace
 {
 const juce::StringArray controlFiles { "DDPID", "DDPMS", "PQDESCR", "CDTEXT.BIN" };
-const juce::String separator ("\n#\n");
 
 juce::File makeSetFolder()
 {
@@ -36,32 +33,13 @@ juce::BlowFish& runCipher()
     return cipher;
 }
 
-// The input's parts between separators; missing parts are empty and flagged absent.
-std::vector<std::optional<juce::MemoryBlock>> splitInput (const uint8_t* data, size_t size, int parts)
-{
-    const auto* end = data + size;
-    const auto* marker = reinterpret_cast<const uint8_t*> (separator.toRawUTF8());
-    const auto markerLength = (size_t) separator.length();
-
-    std::vector<std::optional<juce::MemoryBlock>> result ((size_t) parts);
-    const auto* begin = data;
-    for (auto& part : result)
-    {
-        const auto* next = std::search (begin, end, marker, marker + markerLength);
-        part = juce::MemoryBlock (begin, (size_t) (next - begin));
-        if (next == end)
-            break;
-        begin = next + markerLength;
-    }
-    return result;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const auto set = makeSetFolder();
 
-    const auto parts = splitInput (data, size, controlFiles.size());
+    const auto parts = FuzzSupport::splitInput (data, size, controlFiles.size());
     for (int i = 0; i < controlFiles.size(); ++i)
     {
         const auto file = set.getChildFile (controlFiles[i]);

@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace FuzzSupport
 {
@@ -42,6 +44,25 @@ const juce::File& scratchFolder()
 }
 
 bool writeInput (const juce::File& file, const uint8_t* data, size_t size) { return file.replaceWithData (data, size); }
+
+std::vector<std::optional<juce::MemoryBlock>> splitInput (const uint8_t* data, size_t size, int parts)
+{
+    const auto* end = data + size;
+    const auto* marker = reinterpret_cast<const uint8_t*> (partSeparator);
+    const auto markerLength = std::strlen (partSeparator);
+
+    std::vector<std::optional<juce::MemoryBlock>> result ((size_t) parts);
+    const auto* begin = data;
+    for (auto& part : result)
+    {
+        const auto* next = std::search (begin, end, marker, marker + markerLength);
+        part = juce::MemoryBlock (begin, (size_t) (next - begin));
+        if (next == end)
+            break;
+        begin = next + markerLength;
+    }
+    return result;
+}
 
 void require (bool rule)
 {

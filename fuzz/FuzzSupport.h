@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 // libFuzzer's entry point, defined by each target.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
@@ -16,6 +18,11 @@ namespace FuzzSupport
 const juce::File& scratchFolder();
 
 bool writeInput (const juce::File& file, const uint8_t* data, size_t size);
+
+// The input's parts between lines holding "#" (the separator "\n#\n"); parts the input does not
+// reach are absent.
+std::vector<std::optional<juce::MemoryBlock>> splitInput (const uint8_t* data, size_t size, int parts);
+constexpr const char* partSeparator = "\n#\n";
 
 // Stops the run as a finding: libFuzzer saves the input that broke the rule.
 void require (bool rule);

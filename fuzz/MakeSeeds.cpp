@@ -1,3 +1,4 @@
+#include "CueImageSeeds.h"
 #include "FuzzSupport.h"
 #include "ProjectSourceFiles.h"
 
@@ -13,6 +14,7 @@
 // Writes seed inputs for the fuzz targets with the program's own writers and JUCE's:
 //   tavlo_fuzz_seeds audio FOLDER          WAV and AIFF files with every metadata chunk JUCE writes, and RF64
 //   tavlo_fuzz_seeds cdtext FOLDER         CD-Text files of discs with few and with many texts
+//   tavlo_fuzz_seeds cue FOLDER            CUE image folders: sheet, BIN and CD-Text file
 //   tavlo_fuzz_seeds ddp FOLDER WAV...     control files of DDP sets of the files: audio only, and an Enhanced CD
 //   tavlo_fuzz_seeds iso FOLDER IMAGE...   ISO 9660 images without their system area and trailing zeros
 //   tavlo_fuzz_seeds project FOLDER        project files (and a recovery file) of discs made of the
@@ -336,6 +338,8 @@ bool makeSeeds (const juce::String& kind, const juce::File& folder, const juce::
         return makeAudioSeeds (folder);
     if (kind == "cdtext")
         return makeCDTextSeeds (folder);
+    if (kind == "cue")
+        return CueImageSeeds::write (folder);
     if (kind == "ddp")
         return makeDDPSeeds (folder, inputs);
     if (kind == "iso")
@@ -350,7 +354,7 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::cerr << "usage: tavlo_fuzz_seeds audio|cdtext|ddp|iso|project FOLDER [INPUT...]\n";
+        std::cerr << "usage: tavlo_fuzz_seeds audio|cdtext|cue|ddp|iso|project FOLDER [INPUT...]\n";
         return 2;
     }
 
