@@ -8,19 +8,10 @@
 
 namespace
 {
+using CueImages::file;
+using CueImages::index;
 using CueImages::time;
-
-juce::String track (int number, const juce::String& body)
-{
-    return "  TRACK " + juce::String (number).paddedLeft ('0', 2) + " AUDIO\n" + body;
-}
-
-juce::String index (int number, int blocks)
-{
-    return "    INDEX " + juce::String (number).paddedLeft ('0', 2) + " " + time (blocks) + "\n";
-}
-
-const juce::String file = "FILE \"@BIN@\" BINARY\n";
+using CueImages::track;
 const juce::String oneTrack = track (1, index (1, 0));
 
 // A folder of disc images inside a folder that holds what a hostile sheet would reach for.

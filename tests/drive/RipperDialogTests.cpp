@@ -6,19 +6,10 @@
 
 namespace
 {
+using CueImages::file;
+using CueImages::index;
 using CueImages::time;
-
-juce::String track (int number, const juce::String& body)
-{
-    return "  TRACK " + juce::String (number).paddedLeft ('0', 2) + " AUDIO\n" + body;
-}
-
-juce::String index (int number, int blocks)
-{
-    return "    INDEX " + juce::String (number).paddedLeft ('0', 2) + " " + time (blocks) + "\n";
-}
-
-const juce::String file = "FILE \"@BIN@\" BINARY\n";
+using CueImages::track;
 
 void cutShort (const juce::File& bin, int bytes)
 {

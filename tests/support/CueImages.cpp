@@ -33,4 +33,14 @@ juce::String time (int blocks)
 {
     return juce::String::formatted ("%02d:%02d:%02d", blocks / 75 / 60, blocks / 75 % 60, blocks % 75);
 }
+
+juce::String track (int number, const juce::String& body)
+{
+    return "  TRACK " + juce::String (number).paddedLeft ('0', 2) + " AUDIO\n" + body;
+}
+
+juce::String index (int number, int blocks)
+{
+    return "    INDEX " + juce::String (number).paddedLeft ('0', 2) + " " + time (blocks) + "\n";
+}
 } // namespace CueImages

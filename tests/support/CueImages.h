@@ -22,4 +22,10 @@ juce::File write (const juce::File& folder, const juce::String& name, const juce
 
 // mm:ss:ff of a block count, as sheets write times.
 juce::String time (int blocks);
+
+// Lines of a sheet: a TRACK line of an audio track followed by its body, an INDEX line at a block
+// of the BIN, and the FILE line of the BIN that write() makes.
+juce::String track (int number, const juce::String& body);
+juce::String index (int number, int blocks);
+const juce::String file = "FILE \"@BIN@\" BINARY\n";
 } // namespace CueImages

@@ -13,25 +13,13 @@
 namespace
 {
 // Prints what a user would be shown; answers nothing.
-class PrintingUser : public UserInteraction
+class PrintingUser : public SilentUserInteraction
 {
 public:
     void showMessage (MessageIcon, const juce::String& title, const juce::String& text, const juce::String&) override
     {
         std::cout << title << ": " << text << "\n";
     }
-    bool askOkCancel (MessageIcon, const juce::String&, const juce::String&, const juce::String&,
-                      const juce::String&) override
-    {
-        return false;
-    }
-    AlertReply runAlert (const AlertRequest&) override { return {}; }
-    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFolder (const FileChooserRequest&) override { return {}; }
-    bool runJob (BackgroundJob&, const JobWindowOptions&) override { return false; }
-    void runDialog (const DialogRequest&) override {}
-    bool openUrl (const juce::URL&) override { return false; }
 };
 
 juce::String readImage (const juce::File& cue)
