@@ -242,13 +242,12 @@ bool CueImageReader::readRaw (int address, int blocks, void* destinationBuffer)
 
     while (blocks > 0)
     {
-        auto next = std::upper_bound (extents.begin(), extents.end(), address,
-                                      [] (int a, const Extent& e) { return a < e.address; });
-        if (next == extents.begin() || address < 0 || address >= mapAddress)
+        const auto* found = findExtent (address);
+        if (found == nullptr)
             return fail ("Block " + juce::String (address) + " lies beyond the end of the disc image "
                          + cueFile.getFileName() + ".");
 
-        const auto& extent = *(next - 1);
+        const auto& extent = *found;
         const int count = juce::jmin (blocks, extent.address + extent.blocks - address);
         if (! readExtent (extent, address, count, destination))
             return false;
@@ -258,6 +257,34 @@ bool CueImageReader::readRaw (int address, int blocks, void* destinationBuffer)
         destination += (size_t) count * blockBytes;
     }
     return true;
+}
+
+const CueImageReader::Extent* CueImageReader::findExtent (int address) const
+{
+    auto next = std::upper_bound (extents.begin(), extents.end(), address,
+                                  [] (int a, const Extent& e) { return a < e.address; });
+    if (next == extents.begin() || address < 0 || address >= mapAddress)
+        return nullptr;
+    return &*(next - 1);
+}
+
+std::optional<ImageFileRegion> CueImageReader::findFileRegion (int address, int maxBlocks)
+{
+    if (! sheet && ! load())
+        return std::nullopt;
+
+    const auto* extent = findExtent (address);
+    if (extent == nullptr || extent->file < 0 || maxBlocks <= 0)
+        return std::nullopt;
+
+    ImageFileRegion region { sheet->files[extent->file],
+                             (juce::int64) (extent->fileBlock + address - extent->address) * blockBytes,
+                             juce::jmin (maxBlocks, extent->address + extent->blocks - address) };
+
+    // A file shorter than its sheet says is read the slow way, which names the fault.
+    if (region.file.getSize() < region.offset + (juce::int64) region.blocks * blockBytes)
+        return std::nullopt;
+    return region;
 }
 
 bool CueImageReader::readExtent (const Extent& extent, int address, int blocks, std::uint8_t* destination)

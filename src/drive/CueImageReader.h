@@ -24,6 +24,7 @@ public:
     bool readSessionInformation (SessionInformation& information) override;
     std::optional<CDSession> readSessionLayout (int session) override;
     bool readRaw (int address, int blockCount, void* destination) override;
+    std::optional<ImageFileRegion> findFileRegion (int address, int maxBlocks) override;
     std::unique_ptr<ICDText> readCDText() override;
 
     const juce::File& getCueFile() const { return cueFile; }
@@ -57,6 +58,7 @@ private:
     void addFileBlocks (int file, int from, juce::int64 to, int line);
     void addSilence (int blocks, int line);
     bool fitsOnADisc (juce::int64 blocks, int line);
+    const Extent* findExtent (int address) const;
     bool readExtent (const Extent& extent, int address, int blocks, std::uint8_t* destination);
 
     const juce::File cueFile;

@@ -1,5 +1,6 @@
 #include "drive/DiscAudioCopy.h"
 
+#include "drive/FileRangeCopy.h"
 #include "formats/CDAudioBytes.h"
 
 namespace
@@ -43,20 +44,46 @@ DiscAudioCopy::Result DiscAudioCopy::copy (int blocks, const std::function<bool(
 
     for (int address = 0; address < blocks;)
     {
-        const int count = juce::jmin (blocksPerWrite, blocks - address);
-        if (const auto result = readIntoBuffer (address, count, stopRequested); result != Result::complete)
-            return result;
-
-        const auto bytes = (size_t) count * DiscUnits::blockBytes;
-        if (! file->write (buffer.get(), bytes))
+        // What the system could not copy is read the usual way, which names what went wrong.
+        auto count = copyFromImageFile (address, juce::jmin (blocksPerFileCopy, blocks - address));
+        if (count == 0)
         {
-            failedAddress = address;
-            return Result::failed;
+            count = juce::jmin (blocksPerWrite, blocks - address);
+            if (const auto result = readAndWrite (address, count, stopRequested); result != Result::complete)
+                return result;
         }
-        audioBytes += (juce::int64) bytes;
 
+        audioBytes += (juce::int64) count * DiscUnits::blockBytes;
         address += count;
         progressChanged ((double) address / blocks);
+        if (stopRequested())
+            return Result::stopped;
+    }
+    return Result::complete;
+}
+
+int DiscAudioCopy::copyFromImageFile (int address, int maxBlocks)
+{
+    const auto region = device.findFileRegion (address, maxBlocks);
+    if (! region)
+        return 0;
+
+    const auto position = file->getPosition();
+    file->flush();
+    const auto bytes = (juce::int64) region->blocks * DiscUnits::blockBytes;
+    const auto copied = FileRangeCopy::copy (region->file, region->offset, target, position, bytes);
+    return file->setPosition (copied ? position + bytes : position) && copied ? region->blocks : 0;
+}
+
+DiscAudioCopy::Result DiscAudioCopy::readAndWrite (int address, int count, const std::function<bool()>& stopRequested)
+{
+    if (const auto result = readIntoBuffer (address, count, stopRequested); result != Result::complete)
+        return result;
+
+    if (! file->write (buffer.get(), (size_t) count * DiscUnits::blockBytes))
+    {
+        failedAddress = address;
+        return Result::failed;
     }
     return Result::complete;
 }

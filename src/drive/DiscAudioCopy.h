@@ -9,13 +9,16 @@
 // Copies the audio programme of a disc, from address 0 to the end of its audio session, into one
 // 16-bit stereo 44.1 kHz WAV file. The disc is read in raw reads of up to 26 blocks into one buffer
 // that holds four such reads; the blocks go into the file as read (a disc holds its samples as such
-// a file does), four reads at a time, as fewer, larger writes cost less. A copy that does not end in
-// success leaves no file behind.
+// a file does), four reads at a time, as fewer, larger writes cost less. Where a disc image holds
+// the blocks unchanged in a file, the system copies them from there without reading them through
+// the program. A copy that does not end in success leaves no file behind.
 class DiscAudioCopy
 {
 public:
     static constexpr int blocksPerRead = 26;
     static constexpr int blocksPerWrite = 4 * blocksPerRead;
+    // About 10 MB: the most copied from an image file between two looks at progress and stopping.
+    static constexpr int blocksPerFileCopy = 40 * blocksPerWrite;
 
     DiscAudioCopy (IDevice& device, juce::File target);
     ~DiscAudioCopy();
@@ -41,6 +44,9 @@ public:
     int failedAddress = -1;
 
 private:
+    // How many blocks from address on the system copied from an image file (0: none).
+    int copyFromImageFile (int address, int maxBlocks);
+    Result readAndWrite (int address, int count, const std::function<bool()>& stopRequested);
     Result readIntoBuffer (int address, int count, const std::function<bool()>& stopRequested);
     int firstUnreadableBlock (int address, int count);
     bool writeHeader();

@@ -21,6 +21,15 @@ constexpr double cdSpeedFactor = 176.4; // KB/s for "1 x" on CD media
 constexpr double dvdSpeedFactor = 1385.0;
 } // namespace DiscUnits
 
+// Where a run of a disc image's blocks lies unchanged in one of its files: the file, the byte offset
+// of the run's first block in it and how many blocks follow there without a break.
+struct ImageFileRegion
+{
+    juce::File file;
+    juce::int64 offset = 0;
+    int blocks = 0;
+};
+
 // One track of an audio session, written or read: where its pregap (index 0) and its index 1 start,
 // its last block, its further index points as offsets from its start, its ISRC and the two flags of
 // its Q sub-channel's control field that audio tracks carry.

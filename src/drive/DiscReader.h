@@ -23,6 +23,10 @@ public:
     // of them could not be read exactly.
     virtual bool readRaw (int address, int blockCount, void* destination) = 0;
 
+    // Where blocks from address on lie unchanged in a file (at most maxBlocks of them), so that a copy
+    // can let the system copy the bytes; none where the reader makes them (silence, a real drive).
+    virtual std::optional<ImageFileRegion> findFileRegion (int, int) { return std::nullopt; }
+
     // Null when the disc has no CD-Text.
     virtual std::unique_ptr<ICDText> readCDText() = 0;
 

@@ -89,6 +89,9 @@ public:
     virtual std::optional<CDSession> readSessionLayout (int session) = 0;
     // Reads blocks of raw audio (2,352 bytes, 16-bit stereo little-endian) starting at address.
     virtual bool readRaw (int address, int blockCount, void* destination) = 0;
+    // Where blocks from address on lie unchanged in a file of a disc image (at most maxBlocks of
+    // them); none for a real drive.
+    virtual std::optional<ImageFileRegion> findFileRegion (int, int) { return std::nullopt; }
     // Null when the disc has no CD-Text or the drive cannot read it.
     virtual std::unique_ptr<ICDText> readCDText() = 0;
 

@@ -53,6 +53,13 @@ bool ImageDiscDrive::readRaw (int address, int blockCount, void* destination)
     return error == DeviceError::none || fail (error);
 }
 
+std::optional<ImageFileRegion> ImageDiscDrive::findFileRegion (int address, int maxBlocks)
+{
+    if (! hasDisc())
+        return std::nullopt;
+    return reader.findFileRegion (address, maxBlocks);
+}
+
 std::unique_ptr<ICDText> ImageDiscDrive::readCDText()
 {
     clearError();

@@ -391,6 +391,14 @@ bool ImageRecorderDrive::readRaw (int address, int blockCount, void* destination
     return error == DeviceError::none || fail (error);
 }
 
+std::optional<ImageFileRegion> ImageRecorderDrive::findFileRegion (int address, int maxBlocks)
+{
+    const auto state = readState();
+    if (! state.written || address < 0 || address >= state.audioEnd)
+        return std::nullopt;
+    return sheetReader().findFileRegion (address, juce::jmin (maxBlocks, state.audioEnd - address));
+}
+
 //==================================================================================================
 bool ImageRecorderDrive::failOn (const juce::File& file, const juce::String& doing, int systemErrorNumber)
 {

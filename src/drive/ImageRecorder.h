@@ -56,6 +56,7 @@ public:
     bool readSessionInformation (SessionInformation& information) override;
     std::optional<CDSession> readSessionLayout (int session) override;
     bool readRaw (int address, int blockCount, void* destination) override;
+    std::optional<ImageFileRegion> findFileRegion (int address, int maxBlocks) override;
     std::unique_ptr<ICDText> readCDText() override;
 
     bool recordAudioSession (const AudioSessionRecording& recording, IAudioCDCallback* progress) override;

@@ -117,6 +117,32 @@ TEST_F (CopyCD, AnEnhancedCDGivesItsAudioSessionOnly)
     expectAudio (1, 0, 18000);
 }
 
+TEST_F (CopyCD, FilesAndSilenceOfASheetFollowOneAnotherExactlyInTheAudioFile)
+{
+    // Two BINs and a pregap of silence that neither holds: the audio file holds the first BIN, the
+    // silence and the second BIN, byte for byte.
+    CueImages::write (images.get(), "a", {}, 1000, 3);
+    CueImages::write (images.get(), "joined",
+                      "FILE \"a.bin\" BINARY\n" + track (1, index (1, 0)) + file
+                          + track (2, "    PREGAP 00:01:00\n" + index (1, 0)),
+                      500, 4);
+    ASSERT_TRUE (copyImage ("joined"));
+
+    auto expected = CueImages::patternBlocks (3, 0, 1000);
+    expected.append (juce::MemoryBlock ((size_t) 75 * CueImages::blockBytes, true).getData(),
+                     (size_t) 75 * CueImages::blockBytes);
+    const auto second = CueImages::patternBlocks (4, 0, 500);
+    expected.append (second.getData(), second.getSize());
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (audioFile().loadFileAsData (written));
+    ASSERT_GE (written.getSize(), expected.getSize());
+    const auto audioStart = written.getSize() - expected.getSize();
+    const auto* bytes = static_cast<const char*> (written.getData());
+    EXPECT_EQ (std::memcmp (bytes + audioStart - 8, "data", 4), 0);
+    EXPECT_EQ (std::memcmp (bytes + audioStart, expected.getData(), expected.getSize()), 0);
+}
+
 TEST_F (CopyCD, RefusedAndBrokenDiscsLeaveTheDiscEmptyAndNoFile)
 {
     struct Case
