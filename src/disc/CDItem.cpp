@@ -227,6 +227,15 @@ juce::String CDItem::getISRC (int trackNumber) const
     return {};
 }
 
+const IndexItem* CDItem::getTrackStart (int trackNumber) const
+{
+    for (const auto* item : items)
+        if (item->trackNumber == trackNumber && item->indexNumber == 1)
+            return item;
+
+    return nullptr;
+}
+
 bool CDItem::hasCDText() const
 {
     if (title.isNotEmpty() || performer.isNotEmpty() || songwriter.isNotEmpty() || composer.isNotEmpty()

@@ -65,6 +65,10 @@ public:
     // The ISRC of a track: that of its first item in list order (the pregap item for track 1).
     juce::String getISRC (int trackNumber) const;
 
+    // The track's index-1 item, which carries its CD-Text and its control flags; nullptr when the
+    // track has none.
+    const IndexItem* getTrackStart (int trackNumber) const;
+
     // Whether the disc has CD-Text to write: any disc text, a genre, or any track text.
     bool hasCDText() const;
 

@@ -22,6 +22,9 @@ struct IndexItem
     juce::String fileName; // empty for a silence item
     juce::String title, performer, songwriter, composer, arranger, message;
     juce::String isrc;
+    // The control flags of the track's Q sub-channel; meaningful on the track's index-1 item.
+    bool preEmphasis = false; // recorded with 50/15 microsecond pre-emphasis, which players undo
+    bool copyPermitted = false; // digital copy permitted
 
     bool isSilence() const { return fileName.isEmpty(); }
 
@@ -30,6 +33,12 @@ struct IndexItem
 
     // start + indexOffset + duration
     int getEndFrame() const { return startTime.getTimeInFrames() + indexOffset + duration.getTimeInFrames(); }
+
+    // The flags as CUE sheets name them: "PRE", "DCP", "PRE DCP" or empty.
+    juce::String getFlagsText() const
+    {
+        return (juce::String (preEmphasis ? "PRE " : "") + (copyPermitted ? "DCP" : "")).trimEnd();
+    }
 
     bool hasCDText() const
     {

@@ -315,6 +315,8 @@ DDPReader::PQRecord DDPReader::parsePQRecord (const char* record)
     r.track = twoDigits (record + 4);
     r.index = twoDigits (record + 6);
     r.time = CDDuration (twoDigits (record + 10), twoDigits (record + 12), twoDigits (record + 14));
+    r.control =
+        juce::jmax (0, juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) record[16]));
     r.isrc = field (record, 20, 31).trim();
     r.upc = field (record, 32, 44).trim();
     return r;
@@ -388,6 +390,9 @@ IndexItem* DDPReader::buildItem (const PQRecord& record, CDDuration nextTime, co
     item.indexNumber = record.index;
     item.duration = nextTime - record.time;
     item.isrc = record.isrc;
+    // The track's flags live on its index-1 item.
+    item.preEmphasis = record.index == 1 && (record.control & DDPRecords::preEmphasisControl) != 0;
+    item.copyPermitted = record.index == 1 && (record.control & DDPRecords::copyPermittedControl) != 0;
 
     const auto offset = record.time.getTimeInFrames() - image.start;
     if (offset >= 0)

@@ -43,6 +43,7 @@ private:
         juce::String head; // bytes 0-5: "VVVS" and the track field
         int track = 0, index = 0;
         CDDuration time;
+        int control = 0; // the control nibble of the Control/ADR field
         juce::String isrc, upc;
     };
 

@@ -29,10 +29,7 @@ private:
     std::string text;
 };
 
-juce::String number (juce::int64 value, int digits)
-{
-    return juce::String (value).paddedLeft ('0', digits);
-}
+juce::String number (juce::int64 value, int digits) { return juce::String (value).paddedLeft ('0', digits); }
 
 juce::String time (const CDDuration& t)
 {
@@ -40,7 +37,7 @@ juce::String time (const CDDuration& t)
 }
 
 juce::String pqRecord (const juce::String& track, const juce::String& index, const CDDuration& at,
-                       const char* control, const juce::String& isrc, const juce::String& upc = {})
+                       const juce::String& control, const juce::String& isrc, const juce::String& upc = {})
 {
     return Record (pqRecordSize)
         .put (0, "VVVS")
@@ -53,9 +50,20 @@ juce::String pqRecord (const juce::String& track, const juce::String& index, con
         .toString();
 }
 
-juce::String pqRecord (const IndexItem& item, const char* control)
+juce::String pqRecord (const IndexItem& item, const juce::String& control)
 {
     return pqRecord (number (item.trackNumber, 2), number (item.indexNumber, 2), item.startTime, control, item.isrc);
+}
+
+// The Control/ADR field of an audio track's records: its flags, then ADR 1 (the Q sub-channel's
+// position data).
+juce::String audioControl (const CDItem& disc, int track)
+{
+    const auto* start = disc.getTrackStart (track);
+    const auto control = start == nullptr ? 0
+                                          : (start->preEmphasis ? preEmphasisControl : 0)
+                                                | (start->copyPermitted ? copyPermittedControl : 0);
+    return juce::String::toHexString (control) + "1";
 }
 
 Record mapRecord (const char* streamType, juce::int64 length, const juce::String& fileName)
@@ -72,10 +80,7 @@ bool isKnownLevel (const juce::String& level)
     return level == "DDP 1.00" || level == "DDP 1.01" || level == "DDP 2.00";
 }
 
-juce::String mcnForImage (const juce::String& mcn)
-{
-    return mcn.removeCharacters ("-");
-}
+juce::String mcnForImage (const juce::String& mcn) { return mcn.removeCharacters ("-"); }
 
 juce::String findOversizedField (const CDItem& disc)
 {
@@ -93,7 +98,8 @@ juce::String findOversizedField (const CDItem& disc)
         const auto track = juce::String (item->trackNumber);
 
         if (item->trackNumber > 99)
-            return "Track " + track + " does not fit the DDP image: a disc holds at most 99 tracks, its data track included.";
+            return "Track " + track
+                   + " does not fit the DDP image: a disc holds at most 99 tracks, its data track included.";
 
         if (item->indexNumber > 99)
             return "Track " + track + " does not fit the DDP image: a track holds at most 99 index points.";
@@ -126,7 +132,7 @@ juce::String pqDescriptor (const CDItem& disc)
     text << pqRecord ("00", "00", disc.leadIn->startTime, "01", {}, mcnForImage (disc.mcn));
 
     for (const auto* item : indexPoints (disc))
-        text << pqRecord (*item, "01");
+        text << pqRecord (*item, audioControl (disc, item->trackNumber));
 
     text << pqRecord ("AA", "01", disc.audioLeadOut->startTime, "01", {});
 

@@ -23,6 +23,10 @@ inline const juce::String mapFileName = "DDPMS";
 inline const juce::String idFileName = "DDPID";
 inline const juce::String checksumFileName = "MD5-Checksum.md5";
 
+// The control nibble of a PQ record's Control/ADR field, as the Q sub-channel carries it.
+constexpr int preEmphasisControl = 0x1;
+constexpr int copyPermittedControl = 0x2;
+
 // "DDP 1.00", "DDP 1.01" or "DDP 2.00": the levels a DDPID may begin with.
 bool isKnownLevel (const juce::String& level);
 

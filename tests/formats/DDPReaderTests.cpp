@@ -140,6 +140,31 @@ TEST_F (DDPReaderTest, EverythingADiscCarriesSurvivesTheRoundTrip)
     EXPECT_EQ (again.getNumberOfChildFiles (juce::File::findFiles), 7);
 }
 
+// A studio's set gives each track the flags of its index-1 record's control nibble (1: pre-emphasis,
+// 2: digital copy permitted); ADR and the data bit do not count, nor does a field that is no number.
+TEST_F (DDPReaderTest, TheControlFieldGivesEachTrackItsFlags)
+{
+    made.plainControlFiles = true;
+    made.id ("DDP 2.00").image ("IMAGE.DAT", 1300);
+    const std::pair<const char*, const char*> tracks[] = { { "01", "11" }, { "02", "21" }, { "03", "31" },
+                                                           { "04", "01" }, { "05", "51" }, { "06", "  " } };
+    made.pqRecord ("00", "00", mmssff (0));
+    int start = 150;
+    for (const auto& [track, control] : tracks)
+    {
+        made.pqControl (control);
+        if (juce::String (track) == "02")
+            made.pqRecord (track, "00", mmssff (start - 50));
+        made.pqRecord (track, "01", mmssff (start));
+        start += 150;
+    }
+    made.pqControl ("01").pqRecord ("AA", "01", mmssff (1300)).write();
+
+    ASSERT_TRUE (read (set));
+    EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
+    EXPECT_EQ (flagsOf (disc.items), juce::StringArray ({ "1.1 PRE", "2.1 DCP", "3.1 PRE DCP", "5.1 PRE" }));
+}
+
 TEST_F (DDPReaderTest, ACDTextFileThatFailsItsChecksStillLeavesTheImageLoaded)
 {
     const unsigned char notAPack[] = { 0x81, 0x00, 0x00, 0x00 };

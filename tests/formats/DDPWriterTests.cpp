@@ -475,6 +475,28 @@ TEST_F (DDPWriterTest, McnAndIsrcsFillTheirFieldsExactly)
     EXPECT_EQ (plain ("DDPID").substring (8, 21), "1234567890128");
 }
 
+// The Control/ADR field holds the Q sub-channel's control nibble (1: pre-emphasis, 2: digital copy
+// permitted) and ADR 1, on every record of the track.
+TEST_F (DDPWriterTest, EachTracksFlagsFillTheControlFieldOfAllItsRecords)
+{
+    addFiles (disc, { makeWav (sources.get(), "a.wav", 588 * 400, 1), makeWav (sources.get(), "b.wav", 588 * 400, 2),
+                      makeWav (sources.get(), "c.wav", 588 * 400, 3), makeWav (sources.get(), "d.wav", 588 * 400, 4) });
+    splitItem (disc, 3, 200); // index 2 of track 2
+    disc.items[0]->preEmphasis = true;
+    disc.items[2]->copyPermitted = true;
+    disc.items[5]->preEmphasis = disc.items[5]->copyPermitted = true;
+    renumber (disc);
+
+    ASSERT_TRUE (exportDisc());
+
+    const auto records = plain ("PQDESCR");
+    juce::StringArray fields;
+    for (int at = 0; at + 64 <= records.length(); at += 64)
+        fields.add (records.substring (at + 4, at + 8) + " " + records.substring (at + 16, at + 18));
+    EXPECT_EQ (fields, juce::StringArray ({ "0000 01", "0100 11", "0101 11", "0200 21", "0201 21", "0202 21", "0300 31",
+                                            "0301 31", "0400 01", "0401 01", "AA01 01", "AA01 01" }));
+}
+
 struct OversizedCase
 {
     const char* mcn;

@@ -36,6 +36,16 @@ std::vector<ItemView> threeTrackItems (const juce::String& image)
              { 2, 2, 300, 620, image, "" }, { 3, 0, 150, 920, image, "USS1Z9900003" }, { 3, 1, 410, 1070, image, "" } };
 }
 
+juce::StringArray flagsOf (const juce::Array<IndexItem*>& items)
+{
+    juce::StringArray rows;
+    for (const auto* i : items)
+        if (i->preEmphasis || i->copyPermitted)
+            rows.add (juce::String (i->trackNumber) + "." + juce::String (i->indexNumber)
+                      + (i->preEmphasis ? " PRE" : "") + (i->copyPermitted ? " DCP" : ""));
+    return rows;
+}
+
 juce::StringArray discTextsOf (const CDItem& d)
 {
     return { d.title,

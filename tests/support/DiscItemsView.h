@@ -31,6 +31,9 @@ void makeThreeTrackDisc (CDItem& original, const juce::File& sources);
 // become part of its item.
 std::vector<ItemView> threeTrackItems (const juce::String& image);
 
+// The rows that carry a control flag, as "track.index" followed by "PRE" and "DCP" as set.
+juce::StringArray flagsOf (const juce::Array<IndexItem*>& items);
+
 // The disc's own texts with the genre and language codes.
 juce::StringArray discTextsOf (const CDItem& d);
 
