@@ -114,6 +114,10 @@ private:
                 element.setAttribute (trackTexts[k], text);
         if (item.isrc.isNotEmpty())
             element.setAttribute ("isrc", item.isrc);
+        if (item.preEmphasis)
+            element.setAttribute ("preEmphasis", "true");
+        if (item.copyPermitted)
+            element.setAttribute ("copyPermitted", "true");
     }
 
     int sourceNumber (const juce::File& file, bool audioItem)
@@ -253,6 +257,8 @@ private:
         for (int k = 0; k < (int) std::size (trackTexts); ++k)
             *textFields (item)[(size_t) k] = element.getStringAttribute (trackTexts[k]);
         item.isrc = element.getStringAttribute ("isrc");
+        item.preEmphasis = numbers.getOptionalFlag ("preEmphasis");
+        item.copyPermitted = numbers.getOptionalFlag ("copyPermitted");
 
         item.folder = item.fileName = {};
         if (element.hasAttribute ("source"))

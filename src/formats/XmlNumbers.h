@@ -36,6 +36,9 @@ public:
         return text == "true";
     }
 
+    // A flag that later versions added: absent means false.
+    bool getOptionalFlag (const char* name) { return element.hasAttribute (name) && getFlag (name); }
+
     bool allValid() const { return valid; }
 
 private:

@@ -31,7 +31,8 @@ juce::String describe (const IndexItem& i)
                                i.composer,
                                i.arranger,
                                i.message,
-                               i.isrc }
+                               i.isrc,
+                               i.getFlagsText() }
         .joinIntoString ("|");
 }
 
@@ -140,6 +141,15 @@ const DiscCase discCases[] = {
               item->arranger = "Arranger " + n;
               item->message = "Message " + n;
           }
+      } },
+    { "pre-emphasis and digital copy permitted",
+      [] (CDItem& disc, const juce::File& audio, const juce::BlowFish&)
+      {
+          addFiles (disc, { makeWav (audio, "a.wav", 588 * 300, 1), makeWav (audio, "b.wav", 588 * 300, 2),
+                            makeWav (audio, "c.wav", 588 * 300, 3) });
+          disc.items[0]->preEmphasis = true;
+          disc.items[2]->copyPermitted = true;
+          disc.items[4]->preEmphasis = disc.items[4]->copyPermitted = true;
       } },
     { "a data session read from a plant's DDP image",
       [] (CDItem& disc, const juce::File& audio, const juce::BlowFish& cipher)
@@ -305,6 +315,8 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
     const Refusal refusals[] = {
         { "truncated", text.substring (0, text.length() / 2).toStdString(), damaged },
         { "a value that is no number", text.replace ("duration=\"", "duration=\"x").toStdString(), damaged },
+        { "a flag that is neither true nor false",
+          text.replace ("extraSamples=", "preEmphasis=\"yes\" extraSamples=").toStdString(), damaged },
         { "another program's XML", "<?xml version=\"1.0\"?>\n<playlist><track file=\"a.wav\"/></playlist>\n",
           "Error!: broken.tavlo is not a Tavlo project file." },
         { "JSON", "{ \"tracks\": [ 1, 2 ] }", "Error!: broken.tavlo is not a Tavlo project file." },
@@ -372,6 +384,25 @@ TEST_F (ProjectFileTest, AHandEditedFileOpensAsSaved)
         ASSERT_TRUE (ProjectFile::open (projectFile, reopened, state));
         EXPECT_EQ (describe (reopened), describe (saved));
     }
+    EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
+}
+
+// Files written before the control flags existed have no such attributes: the flags are off.
+TEST_F (ProjectFileTest, ControlFlagsThatAreAbsentAreOff)
+{
+    CDItem saved;
+    addFiles (saved, { makeWav (audio, "a.wav", 58900, 1) });
+    saved.items[0]->preEmphasis = saved.items[0]->copyPermitted = true;
+    ASSERT_TRUE (ProjectFile::save (projectFile, saved, {}));
+    const auto text = projectFile.loadFileAsString();
+    ASSERT_TRUE (text.contains (" preEmphasis=\"true\" copyPermitted=\"true\"")) << text;
+    projectFile.replaceWithText (text.replace (" preEmphasis=\"true\" copyPermitted=\"true\"", ""));
+
+    CDItem reopened;
+    ProjectState state;
+    ASSERT_TRUE (ProjectFile::open (projectFile, reopened, state));
+    saved.items[0]->preEmphasis = saved.items[0]->copyPermitted = false;
+    EXPECT_EQ (describe (reopened), describe (saved));
     EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
 }
 
