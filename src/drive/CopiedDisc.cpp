@@ -36,6 +36,8 @@ void addTrack (CDItem& disc, int number, const CDTrack& track, const juce::Strin
 
     auto row = makeRow (number, 1, folder, fileName, track.start);
     row.isrc = isrc;
+    row.preEmphasis = track.preEmphasis;
+    row.copyPermitted = track.copyPermitted;
 
     int previousOffset = 0;
     for (int j = 0; j < track.indexes.size(); ++j)

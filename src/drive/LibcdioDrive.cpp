@@ -151,6 +151,8 @@ std::optional<CDSession> LibcdioDrive::readSessionLayout (int session)
         t.pregapStart = pregap != CDIO_INVALID_LSN && pregap <= start ? pregap : start;
         t.isrc = takeString (cdio_get_track_isrc (cdio, (track_t) track));
         t.isData = cdio_get_track_format (cdio, (track_t) track) != TRACK_FORMAT_AUDIO;
+        t.preEmphasis = cdio_get_track_preemphasis (cdio, (track_t) track) == CDIO_TRACK_FLAG_TRUE;
+        t.copyPermitted = cdio_get_track_copy_permit (cdio, (track_t) track) == CDIO_TRACK_FLAG_TRUE;
         reading.isDataSession = reading.isDataSession || t.isData;
         reading.tracks.push_back (t);
     }

@@ -1,9 +1,11 @@
+#include "drive/CopiedDisc.h"
 #include "drive/CueImageReader.h"
 #include "drive/LibcdioDrive.h"
 
 #include "support/CueImages.h"
 #include "support/DiscFixtures.h"
 #include "support/DiscImageTools.h"
+#include "support/DiscItemsView.h"
 #include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +146,35 @@ TEST (DiscReaders, ParanoiaReadsTheAudioOfAnImageExactly)
         const auto expected = CueImages::patternBlocks (9, first, 40);
         EXPECT_EQ (std::memcmp (blocks.data(), expected.getData(), expected.getSize()), 0) << first;
     }
+}
+
+// A drive's Q control bits, as libcdio gives them (here from an image's FLAGS), become each track's
+// flags, and the copy keeps them on the row that starts the track.
+TEST (DiscReaders, TheControlFlagsOfADiscGoToTheTracksOfTheCopy)
+{
+    TestHelpers::TempFolder folder;
+    const auto sheet = "FILE \"@BIN@\" BINARY\n"
+                       "  TRACK 01 AUDIO\n    FLAGS PRE\n    INDEX 01 00:00:00\n"
+                       "  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 00 "
+                       + time (900) + "\n    INDEX 01 " + time (1000) + "\n    INDEX 02 " + time (1500)
+                       + "\n"
+                         "  TRACK 03 AUDIO\n    FLAGS DCP PRE\n    INDEX 01 "
+                       + time (2000) + "\n  TRACK 04 AUDIO\n    INDEX 01 " + time (3000) + "\n";
+    LibcdioDrive drive (CueImages::write (folder.get(), "disc", sheet, 4000).getFullPathName());
+    const auto session = drive.readSessionLayout (1);
+    ASSERT_TRUE (session.has_value()) << drive.getErrorText();
+
+    juce::StringArray flags;
+    for (const auto& track : session->tracks)
+        flags.add (juce::String ((int) track.preEmphasis) + juce::String ((int) track.copyPermitted));
+    EXPECT_EQ (flags, juce::StringArray ({ "10", "01", "11", "00" }));
+
+    CDItem disc;
+    auto layout = *session;
+    layout.tracks[1].indexes = { 500 }; // index points come from the Q sub-channel of a real drive
+    CopiedDisc::addSession (disc, layout, folder.get().getFullPathName(), "audio.wav", [] { return false; });
+    EXPECT_EQ (flagsOf (disc.items), juce::StringArray ({ "1.1 PRE", "2.1 DCP", "3.1 PRE DCP" }));
+    EXPECT_EQ (disc.items.size(), 6);
 }
 
 //==================================================================================================
