@@ -311,7 +311,7 @@ bool LibburnDrive::recordAudioSession (const AudioSessionRecording& recording, I
     for (const auto& layout : recording.session.tracks)
     {
         TrackPtr track (burn_track_create());
-        burn_track_define_data (track.get(), 0, 0, 1, BURN_AUDIO);
+        burn_track_define_data (track.get(), 0, 0, 1, LibburnBackend::audioTrackMode (layout));
 
         // Audio between index 0 and index 1 is the track's pregap; index points count from the
         // start of the track's own data.
@@ -466,4 +466,9 @@ void LibburnBackend::shutdown()
     if (state->started)
         burn_finish();
     state->started = false;
+}
+
+int LibburnBackend::audioTrackMode (const CDTrack& track)
+{
+    return BURN_AUDIO | (track.preEmphasis ? BURN_PREEMPHASIS : 0) | (track.copyPermitted ? BURN_COPY : 0);
 }

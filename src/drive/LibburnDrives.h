@@ -16,6 +16,9 @@ public:
     std::unique_ptr<IDevice> openDevice (int index, bool exclusive) override;
     void shutdown() override;
 
+    // libburn's mode of an audio track: audio, with the track's pre-emphasis and copy flags.
+    static int audioTrackMode (const CDTrack& track);
+
 private:
     struct State;
     std::unique_ptr<State> state;

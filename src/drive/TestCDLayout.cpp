@@ -50,7 +50,11 @@ CDSession createAudioSession (const CDItem& disc)
         }
 
         if (item.indexNumber == 1)
+        {
             track.start = addressOf (item);
+            track.preEmphasis = item.preEmphasis;
+            track.copyPermitted = item.copyPermitted;
+        }
 
         length += item.duration.getTimeInFrames() + item.indexOffset;
         if (i == disc.items.size() - 1 && disc.lastItemPadded())

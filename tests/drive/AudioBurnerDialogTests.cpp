@@ -4,6 +4,7 @@
 #include "drive/TestCDLayout.h"
 #include "formats/DDPCipher.h"
 
+#include "support/CueImages.h"
 #include "support/DiscFixtures.h"
 #include "support/DiscImageTools.h"
 #include "support/HandMadeSet.h"
@@ -309,6 +310,33 @@ TEST_F (BurnDialogTest, TheSessionFollowsTheItemsStartTimes)
     EXPECT_EQ (session.tracks[1].pregapStart, 9850);
     EXPECT_EQ (session.tracks[1].start, 10000);
     EXPECT_EQ (session.tracks[1].end, 10500); // 150 + 500 frames and the padded last one
+}
+
+// Each track's flags reach the session, and libburn writes them as its own cue reader takes a
+// sheet's FLAGS lines.
+TEST_F (BurnDialogTest, EachTracksFlagsReachTheSessionAndLibburnsTrackModes)
+{
+    addRow (disc, 1, 1, 300)->preEmphasis = true;
+    addRow (disc, 2, 0, 150);
+    addRow (disc, 2, 1, 300)->copyPermitted = true;
+    auto* both = addRow (disc, 3, 1, 300);
+    both->preEmphasis = both->copyPermitted = true;
+    addRow (disc, 4, 1, 300);
+    renumber (disc);
+
+    const auto session = TestCDLayout::createAudioSession (disc);
+    ASSERT_EQ (session.tracks.size(), 4u);
+    const auto sheet = "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    FLAGS PRE\n    INDEX 01 00:00:00\n"
+                       "  TRACK 02 AUDIO\n    FLAGS DCP\n    INDEX 01 00:04:00\n"
+                       "  TRACK 03 AUDIO\n    FLAGS PRE DCP\n    INDEX 01 00:08:00\n"
+                       "  TRACK 04 AUDIO\n    INDEX 01 00:12:00\n";
+    const auto libburns = linesOf (libburnCueModes (CueImages::write (temp.get(), "flags", sheet, 1200)));
+
+    juce::String ours;
+    for (size_t i = 0; i < session.tracks.size(); ++i)
+        ours << "track " << (int) i + 1 << " mode " << LibburnBackend::audioTrackMode (session.tracks[i]) << "\n";
+    EXPECT_EQ (ours, libburns);
+    EXPECT_TRUE (libburns.contains ("track 3 mode")) << libburns;
 }
 
 TEST_F (BurnDialogTest, ASpeedListThatTopsOutBelowTheChosenSpeedKeepsIt)

@@ -257,6 +257,11 @@ juce::String libburnCueSession (const juce::File& cue)
     return result == 0 ? output : juce::String();
 }
 
+juce::String libburnCueModes (const juce::File& cue)
+{
+    return runBeside (cue, { TAVLO_LIBBURN_PACKFILE_PATH, "modes", cue.getFullPathName() });
+}
+
 juce::String linesOf (const juce::String& text)
 {
     juce::String result;

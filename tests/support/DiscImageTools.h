@@ -16,6 +16,9 @@ juce::String cdInfo (const juce::File& cue);
 // it refuses the sheet.
 juce::String libburnCueSession (const juce::File& cue);
 
+// Each track's mode as libburn's cue reader makes it of the sheet: "track N mode M" lines.
+juce::String libburnCueModes (const juce::File& cue);
+
 // Each line of a tool's output without the spaces around it, ended by a line break; empty lines
 // left out.
 juce::String linesOf (const juce::String& text);

@@ -7,6 +7,8 @@
 //   tavlo_libburn_packfile cue CUEFILE              reads a cue sheet as burning programs do (from the
 //                                                  sheet's folder) and prints each track's blocks and
 //                                                  the number of CD-Text packs
+//   tavlo_libburn_packfile modes CUEFILE            reads a cue sheet likewise and prints each
+//                                                  track's mode (its flags among them)
 
 #include <libburn.h>
 
@@ -77,7 +79,7 @@ int printSheet (const char* packPath)
     std::free (sheet);
     return 0;
 }
-int printCueSession (const char* cuePath)
+int printCueSession (const char* cuePath, bool modes)
 {
     auto* session = burn_session_create();
     std::string path (cuePath);
@@ -90,8 +92,14 @@ int printCueSession (const char* cuePath)
         int count = 0;
         auto** tracks = burn_session_get_tracks (session, &count);
         for (int i = 0; i < count; ++i)
-            std::printf ("track %d blocks %d\n", i + 1, burn_track_get_sectors (tracks[i]));
-        std::printf ("packs %d\n", numPacks);
+        {
+            if (modes)
+                std::printf ("track %d mode %d\n", i + 1, burn_track_get_mode (tracks[i]));
+            else
+                std::printf ("track %d blocks %d\n", i + 1, burn_track_get_sectors (tracks[i]));
+        }
+        if (! modes)
+            std::printf ("packs %d\n", numPacks);
         result = 0;
     }
 
@@ -114,10 +122,11 @@ int main (int argc, char** argv)
         result = writePackFile (argv[2], std::atoi (argv[3]), argv[4]);
     else if (argc == 3 && std::strcmp (argv[1], "sheet") == 0)
         result = printSheet (argv[2]);
-    else if (argc == 3 && std::strcmp (argv[1], "cue") == 0)
-        result = printCueSession (argv[2]);
+    else if (argc == 3 && (std::strcmp (argv[1], "cue") == 0 || std::strcmp (argv[1], "modes") == 0))
+        result = printCueSession (argv[2], std::strcmp (argv[1], "modes") == 0);
     else
-        std::fprintf (stderr, "usage: %s write SHEET TRACKS OUT | sheet PACKFILE | cue CUEFILE\n", argv[0]);
+        std::fprintf (stderr, "usage: %s write SHEET TRACKS OUT | sheet PACKFILE | cue CUEFILE | modes CUEFILE\n",
+                      argv[0]);
 
     burn_finish();
     return result;
