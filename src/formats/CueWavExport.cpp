@@ -25,14 +25,6 @@ void addTexts (juce::String& cue, const juce::String& indent, const juce::String
         cue << indent << "SONGWRITER " << quoted (songwriter) << "\r\n";
 }
 
-const IndexItem* trackStartOf (const std::vector<const IndexItem*>& points, int track)
-{
-    for (const auto* item : points)
-        if (item->trackNumber == track && item->indexNumber == 1)
-            return item;
-    return nullptr;
-}
-
 bool copyRange (juce::FileInputStream& in, juce::int64 position, juce::int64 count, juce::OutputStream& out)
 {
     if (! in.setPosition (position))
@@ -84,10 +76,13 @@ juce::String CueWavExport::cueSheet (const CDItem& disc, const juce::String& wav
         {
             track = point->trackNumber;
             cue << "  TRACK " << juce::String (track).paddedLeft ('0', 2) << " AUDIO\r\n";
-            if (const auto* start = trackStartOf (points, track))
+            const auto* start = disc.getTrackStart (track);
+            if (start != nullptr)
                 addTexts (cue, "    ", start->title, start->performer, start->songwriter);
             if (const auto isrc = disc.getISRC (track); isrc.isNotEmpty())
                 cue << "    ISRC " << isrc << "\r\n";
+            if (start != nullptr && start->getFlagsText().isNotEmpty())
+                cue << "    FLAGS " << start->getFlagsText() << "\r\n";
         }
         cue << "    INDEX " << juce::String (point->indexNumber).paddedLeft ('0', 2) << " "
             << point->startTime.toString() << "\r\n";

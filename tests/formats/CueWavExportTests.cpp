@@ -98,9 +98,13 @@ TEST_F (CueWavExportTest, TheSheetsIndexTimesAreThePQData)
                                "USS1Z9900002\r\n    INDEX 00 00:03:35\r\n"));
 }
 
-// cdrdao reads the sheet as a burning program would: tracks, pregaps, ISRCs and the catalogue number.
+// cdrdao reads the sheet as a burning program would: tracks, flags, pregaps, ISRCs and the catalogue
+// number.
 TEST_F (CueWavExportTest, CdrdaoAcceptsTheSheet)
 {
+    disc.items[0]->preEmphasis = true;
+    disc.items[2]->copyPermitted = true;
+    disc.items[5]->preEmphasis = disc.items[5]->copyPermitted = true;
     out.createDirectory();
     ASSERT_TRUE (CueWavExport (disc, out).run());
 
@@ -116,17 +120,18 @@ TEST_F (CueWavExportTest, CdrdaoAcceptsTheSheet)
     ASSERT_EQ (runTool ({ "sh", "-c", command }, &toc), 0) << toc;
     juce::StringArray layout;
     for (const auto& line : juce::StringArray::fromLines (toc))
-        for (const auto* key : { "CATALOG", "TRACK", "ISRC", "PREGAP", "START", "INDEX", "END" })
+        for (const auto* key : { "CATALOG", "TRACK", "COPY", "PRE-EMPHASIS", "NO PRE-EMPHASIS", "ISRC", "PREGAP",
+                                 "START", "INDEX", "END" })
             if (line.trim().startsWith (key))
                 layout.add (line.trim().toUpperCase().retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:()"));
 
     EXPECT_EQ (layout.joinIntoString ("\n"), "CATALOGNUMBER:1234567890128\n"
-                                             "TRACK1MODEAUDIO:\nISRCUSS1Z9900001\n"
+                                             "TRACK1MODEAUDIO:\nISRCUSS1Z9900001\nCOPYNOTPERMITTED\nPREEMPHASIS\n"
                                              "PREGAP00:02:00(150)\nSTART00:02:00(150)\nEND00:03:35(260)\n"
-                                             "TRACK2MODEAUDIO:\nISRCUSS1Z9900002\n"
+                                             "TRACK2MODEAUDIO:\nISRCUSS1Z9900002\nCOPYPERMITTED\nNOPREEMPHASIS\n"
                                              "PREGAP00:02:00(150)\nSTART00:05:35(410)\nINDEX200:08:20(620)\n"
                                              "END00:12:20(920)\n"
-                                             "TRACK3MODEAUDIO:\nISRCUSS1Z9900003\n"
+                                             "TRACK3MODEAUDIO:\nISRCUSS1Z9900003\nCOPYPERMITTED\nPREEMPHASIS\n"
                                              "PREGAP00:02:00(150)\nSTART00:14:20(1070)\nEND00:19:55(1480)");
 }
 
