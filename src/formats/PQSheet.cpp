@@ -21,10 +21,11 @@ PQSheet PQSheet::of (const CDItem& disc, std::vector<DDPChecksums::Line> checksu
         const auto& point = *points[i];
         const auto end = i + 1 < points.size() ? points[i + 1]->startTime : disc.audioLeadOut->startTime;
 
-        Row row { point.trackNumber, point.indexNumber, point.startTime, end - point.startTime, {}, {}, {} };
+        Row row { point.trackNumber, point.indexNumber, point.startTime, end - point.startTime, {}, {}, {}, {} };
         if (point.indexNumber == 1)
         {
             row.isrc = disc.getISRC (point.trackNumber);
+            row.flags = point.getFlagsText();
             row.title = point.title;
             row.performer = point.performer;
         }

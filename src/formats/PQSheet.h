@@ -6,7 +6,7 @@
 #include <vector>
 
 // What a PQ sheet states of a master, for the plant and the customer to sign: the disc's texts and
-// MCN, its running time, every index point with its start, length, ISRC and texts, and the
+// MCN, its running time, every index point with its start, length, ISRC, flags and texts, and the
 // checksums of the file set.
 struct PQSheet
 {
@@ -14,7 +14,7 @@ struct PQSheet
     {
         int track = 0, index = 0;
         CDDuration start, length;
-        juce::String isrc, title, performer; // on the row that starts the track (index 1)
+        juce::String isrc, flags, title, performer; // on the row that starts the track (index 1)
     };
 
     juce::String title, performer, mcn;

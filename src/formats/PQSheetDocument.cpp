@@ -23,8 +23,8 @@ struct Column
 };
 
 // 515 points: the page between its margins.
-const Column columns[] = { { "Track", 34 }, { "Index", 34 },  { "Start", 56 },     { "Length", 56 },
-                           { "ISRC", 86 },  { "Title", 136 }, { "Performer", 113 } };
+const Column columns[] = { { "Track", 34 }, { "Index", 34 }, { "Start", 56 },  { "Length", 56 },
+                           { "ISRC", 86 },  { "Flags", 52 }, { "Title", 112 }, { "Performer", 85 } };
 
 using Draw = std::function<void (cairo_t*, double y)>;
 
@@ -152,7 +152,7 @@ Block rowBlock (const PQSheet::Row& row, bool shaded)
                  setFont (cr, sansFont, bodySize, row.index == 1);
                  drawCells (cr, y + 11.0,
                             { twoDigits (row.track), twoDigits (row.index), row.start.toString(), row.length.toString(),
-                              row.isrc, row.title, row.performer });
+                              row.isrc, row.flags, row.title, row.performer });
              },
              true };
 }

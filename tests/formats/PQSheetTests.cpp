@@ -36,6 +36,8 @@ TEST (PQSheet, ThePdfStatesEveryTracksStartISRCAndTitleAndTheChecksums)
     for (int i = 0; i < disc.items.size(); ++i)
         if (disc.items[i]->indexNumber == 1)
             disc.items[i]->title = "Song number " + juce::String (disc.items[i]->trackNumber);
+    disc.items[0]->preEmphasis = true;
+    disc.items[5]->preEmphasis = disc.items[5]->copyPermitted = true;
 
     const auto set = folder / "set";
     set.createDirectory();
@@ -56,17 +58,17 @@ TEST (PQSheet, ThePdfStatesEveryTracksStartISRCAndTitleAndTheChecksums)
     for (const auto* expected : { "Songs of the Plant", "The Replicators", "1234567890128", "00:19:55", "Page 1 of 1" })
         EXPECT_TRUE (text.contains (expected)) << expected << "\n" << text;
 
-    // Each track's row: its number, index 1, its start, its ISRC and its title, in that order.
-    const std::tuple<const char*, const char*, const char*> tracks[] = {
-        { "00:02:00", "USS1Z9900001", "Song number 1" },
-        { "00:05:35", "USS1Z9900002", "Song number 2" },
-        { "00:14:20", "USS1Z9900003", "Song number 3" },
+    // Each track's row: its number, index 1, its start, its ISRC, its flags and its title, in that order.
+    const std::tuple<const char*, const char*, const char*, const char*> tracks[] = {
+        { "00:02:00", "USS1Z9900001", "PRE +", "Song number 1" },
+        { "00:05:35", "USS1Z9900002", "", "Song number 2" },
+        { "00:14:20", "USS1Z9900003", "PRE DCP +", "Song number 3" },
     };
     int track = 0;
-    for (const auto& [start, isrc, title] : tracks)
+    for (const auto& [start, isrc, flags, title] : tracks)
     {
         const auto row =
-            juce::String::formatted ("%02d", ++track) + " +01 +" + start + " +[0-9:]+ +" + isrc + " +" + title;
+            juce::String::formatted ("%02d", ++track) + " +01 +" + start + " +[0-9:]+ +" + isrc + " +" + flags + title;
         EXPECT_TRUE (std::regex_search (text.toStdString(), std::regex (row.toStdString()))) << row << "\n" << text;
     }
 
