@@ -227,9 +227,9 @@ juce::String CDItem::getISRC (int trackNumber) const
     return {};
 }
 
-const IndexItem* CDItem::getTrackStart (int trackNumber) const
+IndexItem* CDItem::getTrackStart (int trackNumber) const
 {
-    for (const auto* item : items)
+    for (auto* item : items)
         if (item->trackNumber == trackNumber && item->indexNumber == 1)
             return item;
 

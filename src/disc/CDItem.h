@@ -67,7 +67,7 @@ public:
 
     // The track's index-1 item, which carries its CD-Text and its control flags; nullptr when the
     // track has none.
-    const IndexItem* getTrackStart (int trackNumber) const;
+    IndexItem* getTrackStart (int trackNumber) const;
 
     // Whether the disc has CD-Text to write: any disc text, a genre, or any track text.
     bool hasCDText() const;

@@ -10,6 +10,22 @@ namespace
 constexpr int highlightColourId = juce::PopupMenu::highlightedBackgroundColourId;
 constexpr int highlightedTextColourId = juce::PopupMenu::highlightedTextColourId;
 
+// The flags cell's tooltip: what its codes mean, or which codes an audio row may take.
+juce::String describeFlags (const IndexItem& item, bool isDataRow)
+{
+    juce::StringArray meanings;
+    if (item.preEmphasis)
+        meanings.add ("pre-emphasis (the preview de-emphasises the track)");
+    if (item.copyPermitted)
+        meanings.add ("digital copy permitted");
+
+    if (! meanings.isEmpty())
+        return item.getFlagsText() + ": " + meanings.joinIntoString (", ");
+    if (isDataRow)
+        return {};
+    return "Flags of the track: PRE for pre-emphasis, DCP for digital copy permitted (must be on index 1 of a track)";
+}
+
 void paintSelectedRow (juce::Graphics& g, juce::Colour highlight, int width, int height)
 {
     g.setGradientFill (
@@ -36,6 +52,7 @@ CustomGridModel::CustomGridModel (MainComponent* mainScreen, CDItem* discShown) 
     if (isFilesMaster())
         addColumn ("File Name", fileNameColumn, 104);
     addColumn ("ISRC", isrcColumn, 104);
+    addColumn ("Flags", flagsColumn, 60);
     addColumn ("Song Title", titleColumn, 104);
     addColumn ("Performer", performerColumn, 104);
 }
@@ -123,6 +140,10 @@ CustomGridModel::CellContent CustomGridModel::getCellContent (int row, int colum
             cell.text = item.performer;
             cell.tooltip = textOrHint (cell.text, "CD Text track performer (must be on index 1 of a track)");
             break;
+        case flagsColumn:
+            cell.text = item.getFlagsText();
+            cell.tooltip = describeFlags (item, isDataRow);
+            break;
         default:
             break;
     }
@@ -153,6 +174,8 @@ bool CustomGridModel::isEditable (int row, int column) const
             return item.indexNumber == 1 || item.title.isNotEmpty();
         case performerColumn:
             return item.indexNumber == 1 || item.performer.isNotEmpty();
+        case flagsColumn:
+            return item.indexNumber == 1 || item.getFlagsText().isNotEmpty();
         default:
             return false;
     }

@@ -19,7 +19,8 @@ public:
         fileNameColumn = 6,
         isrcColumn = 7,
         titleColumn = 8,
-        performerColumn = 9
+        performerColumn = 9,
+        flagsColumn = 10
     };
 
     CustomGridModel (MainComponent* owner, CDItem* disc);

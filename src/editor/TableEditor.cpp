@@ -94,6 +94,9 @@ void TableEditor::focusLost (FocusChangeType cause)
         case CustomGridModel::performerColumn:
             commitPerformer();
             break;
+        case CustomGridModel::flagsColumn:
+            commitFlags();
+            break;
         default:
             break;
     }
@@ -296,6 +299,7 @@ juce::PopupMenu TableEditor::createContextMenu() const
     menu.addItem (deleteIndexItem, "Delete Index");
     menu.addItem (deleteTrackItem, "Delete Track");
     menu.addItem (addPauseItem, "Add Pause Index", startsTrackWithoutPause);
+    addFlagItems (menu);
     return menu;
 }
 
@@ -312,6 +316,8 @@ void TableEditor::performMenuItem (int itemId)
         owner.deleteTrack (s);
     else if (itemId == addPauseItem && hasRows && s >= 0 && ! playing)
         owner.addPause (s, CDDuration (150));
+    else if ((itemId == preEmphasisItem || itemId == copyPermittedItem) && ! playing)
+        toggleFlag (itemId);
 }
 
 //==================================================================================================

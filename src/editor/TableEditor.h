@@ -36,7 +36,9 @@ public:
     {
         deleteIndexItem = 1,
         deleteTrackItem = 2,
-        addPauseItem = 4
+        addPauseItem = 4,
+        preEmphasisItem = 6,
+        copyPermittedItem = 7
     };
 
     // Whether a popup-menu click on this cell opens the context menu, and what it holds.
@@ -49,6 +51,12 @@ private:
     void commitIsrc();
     void commitTitle();
     void commitPerformer();
+    // The track's flags (TableEditorFlags.cpp).
+    void commitFlags();
+    void changeFlags (IndexItem& trackStart, bool preEmphasis, bool copyPermitted);
+    IndexItem* selectedTrackStart() const;
+    void addFlagItems (juce::PopupMenu& menu) const;
+    void toggleFlag (int itemId);
     bool checkCDText (const juce::String& text);
     bool commitItemText (juce::String IndexItem::*field, const juce::String& text, const char* transaction);
     void applyIsrcToAllTracks();

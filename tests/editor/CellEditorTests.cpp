@@ -1,5 +1,6 @@
 #include "app/StoredSettings.h"
 
+#include "support/DiscItemsView.h"
 #include "support/MainScreenFixture.h"
 
 namespace
@@ -61,7 +62,9 @@ TEST_F (CellEditor, APausesDurationTakesEitherTextForm)
         ui.clear();
         edit (2, CustomGridModel::durationColumn, c.typed);
         EXPECT_EQ (disc().items[1]->duration.getTimeInFrames(), c.frames);
-        const auto expected = juce::String (c.error).isEmpty() ? juce::StringArray() : juce::StringArray ("Error!: " + juce::String (c.error));
+        const auto expected = juce::String (c.error).isEmpty()
+                                  ? juce::StringArray()
+                                  : juce::StringArray ("Error!: " + juce::String (c.error));
         EXPECT_EQ (ui.getSummaries(), expected);
         EXPECT_EQ (cell (2, CustomGridModel::durationColumn)->getText(), CDDuration (c.frames).toString());
     }
@@ -104,7 +107,8 @@ TEST_F (CellEditor, ShorteningAnIndexZeroThatHoldsAudioAsksToDiscardItsFile)
 
     ui.answerOkCancel (false);
     edit (2, CustomGridModel::durationColumn, "100");
-    EXPECT_EQ (ui.getCalls ("question")[0].text, "Changing the duration of this index will discard the reference to track02.wav.\n\nContinue?");
+    EXPECT_EQ (ui.getCalls ("question")[0].text,
+               "Changing the duration of this index will discard the reference to track02.wav.\n\nContinue?");
     EXPECT_EQ (disc().items[1]->duration.getTimeInFrames(), 150);
     EXPECT_EQ (disc().items[1]->fileName, "track02.wav");
 
@@ -123,9 +127,63 @@ TEST_F (CellEditor, IsrcsAreCleanedAndChecked)
     EXPECT_EQ (undoNames().strings.getLast(), "Change ISRC code(s)");
 
     edit (0, CustomGridModel::isrcColumn, "US-S1Z-99-0001");
-    EXPECT_EQ (ui.getSummaries().strings.getLast(),
-               "Error!: Invalid ISRC format, use CCXXXYYNNNNN, where CC is the 2-character country code (uppercase), XXX is the alphanumeric registrant code (uppercase), YY are the last two digits of the year and NNNNN is a unique 5-digit number.");
+    EXPECT_EQ (
+        ui.getSummaries().strings.getLast(),
+        "Error!: Invalid ISRC format, use CCXXXYYNNNNN, where CC is the 2-character country code (uppercase), XXX is the alphanumeric registrant code (uppercase), YY are the last two digits of the year and NNNNN is a unique 5-digit number.");
     EXPECT_EQ (disc().pregapItem->isrc, "USS1Z9900001");
+}
+
+// The flags of a track are typed into the flags cell of its index 1 in any order and case.
+TEST_F (CellEditor, FlagsAreTypedOrTickedAndUndoneStepByStep)
+{
+    tracks ({ 400, 400 });
+    splitTrack (3, 200); // track 2: pause (row 2), index 1 (row 3), index 2 (row 4)
+
+    const auto flags = [this] { return flagsOf (disc().items); };
+    edit (1, CustomGridModel::flagsColumn, "pre");
+    edit (3, CustomGridModel::flagsColumn, "dcp, PRE");
+    EXPECT_EQ (flags(), juce::StringArray ({ "1.1 PRE", "2.1 PRE DCP" }));
+    EXPECT_EQ (cell (3, CustomGridModel::flagsColumn)->getText(), "PRE DCP");
+
+    edit (1, CustomGridModel::flagsColumn, "PRE 4CH");
+    EXPECT_EQ (ui.getSummaries().strings.getLast(),
+               "Error!: Invalid flags, use PRE (pre-emphasis), DCP (digital copy permitted), both or none.");
+    EXPECT_EQ (cell (1, CustomGridModel::flagsColumn)->getText(), "PRE");
+    edit (1, CustomGridModel::flagsColumn, "");
+
+    // The context menu ticks the flags of the selected row's track.
+    auto* editor = cell (2, CustomGridModel::trackColumn);
+    const auto ticked = [&] (int itemId)
+    {
+        for (juce::PopupMenu::MenuItemIterator item (editor->createContextMenu()); item.next();)
+            if (item.getItem().itemID == itemId)
+                return item.getItem().isTicked;
+        return false;
+    };
+    table().selectRow (2, true, true); // track 2's pause
+    EXPECT_TRUE (ticked (TableEditor::preEmphasisItem));
+    editor->performMenuItem (TableEditor::preEmphasisItem);
+    EXPECT_FALSE (ticked (TableEditor::preEmphasisItem));
+    EXPECT_TRUE (ticked (TableEditor::copyPermittedItem));
+    EXPECT_EQ (flags(), juce::StringArray ({ "2.1 DCP" }));
+
+    // Deleting index 1, the index point that now starts the track takes over its flags.
+    ui.answerOkCancel (true);
+    table().selectRow (3, true, true);
+    editor->performMenuItem (TableEditor::deleteIndexItem);
+    EXPECT_EQ (flags(), juce::StringArray ({ "2.1 DCP" }));
+
+    EXPECT_EQ (undoNames(), juce::StringArray ({ "Change track flags", "Change track flags", "Change track flags",
+                                                 "Change track flags", "Delete index" }));
+    auto& undo = screen->getUndoManager();
+    for (const auto& expected : { juce::StringArray ({ "2.1 DCP" }), juce::StringArray ({ "2.1 PRE DCP" }),
+                                  juce::StringArray ({ "1.1 PRE", "2.1 PRE DCP" }), juce::StringArray ({ "1.1 PRE" }) })
+    {
+        EXPECT_TRUE (undo.undo());
+        EXPECT_EQ (flags(), expected);
+    }
+    EXPECT_TRUE (undo.redo());
+    EXPECT_EQ (flags(), juce::StringArray ({ "1.1 PRE", "2.1 PRE DCP" }));
 }
 
 struct IncrementCase
@@ -206,9 +264,10 @@ TEST_F (CellEditor, TitlesMustBeShortPrintableLatin1)
     tracks ({ 400 });
     edit (1, CustomGridModel::titleColumn, "Before");
 
-    for (auto [typed, error] : { std::pair { juce::String::repeatedString ("x", 161), "Expression too long, 160 characters allowed." },
-                                 { juce::String (juce::CharPointer_UTF8 ("Price \xe2\x82\xac")), "Only ISO 8859-1 characters accepted." },
-                                 { juce::String ("Tab\there"), "Only ISO 8859-1 characters accepted." } })
+    for (auto [typed, error] :
+         { std::pair { juce::String::repeatedString ("x", 161), "Expression too long, 160 characters allowed." },
+           { juce::String (juce::CharPointer_UTF8 ("Price \xe2\x82\xac")), "Only ISO 8859-1 characters accepted." },
+           { juce::String ("Tab\there"), "Only ISO 8859-1 characters accepted." } })
     {
         ui.clear();
         edit (1, CustomGridModel::titleColumn, typed);

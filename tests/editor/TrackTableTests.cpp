@@ -1,5 +1,6 @@
 #include "app/StoredSettings.h"
 
+#include "support/DiscItemsView.h"
 #include "support/MainScreenFixture.h"
 
 namespace
@@ -21,7 +22,8 @@ TEST_F (TrackTable, ShowsTheColumnsOfTheMasterType)
     juce::StringArray titles;
     for (int i = 0; i < header.getNumColumns (true); ++i)
         titles.add (header.getColumnName (header.getColumnIdOfIndex (i, true)));
-    EXPECT_EQ (titles, juce::StringArray ({ "Track", "Duration", "File Name", "ISRC", "Song Title", "Performer" }));
+    EXPECT_EQ (titles,
+               juce::StringArray ({ "Track", "Duration", "File Name", "ISRC", "Flags", "Song Title", "Performer" }));
     EXPECT_EQ (header.getColumnWidth (CustomGridModel::trackColumn), 45);
     EXPECT_EQ (header.getColumnWidth (CustomGridModel::durationColumn), 65);
     EXPECT_EQ (header.getColumnWidth (CustomGridModel::titleColumn), 104);
@@ -29,7 +31,7 @@ TEST_F (TrackTable, ShowsTheColumnsOfTheMasterType)
     screen.reset();
     open (1);
     EXPECT_EQ (grid().getHeader().getIndexOfColumnId (CustomGridModel::fileNameColumn, false), -1);
-    EXPECT_EQ (grid().getHeader().getNumColumns (true), 5);
+    EXPECT_EQ (grid().getHeader().getNumColumns (true), 6);
 }
 
 TEST_F (TrackTable, ShowsNoRowsUntilAFileIsAdded)
@@ -54,25 +56,32 @@ TEST_F (TrackTable, CellsShowTheirItemAndAreEditableWhereTheRulesAllow)
     loadFiles (makeFiles ({ 400, 500 })); // rows: pregap, track 1, pause, track 2
     DiscFixtures::splitItem (disc(), 3, 200); // track 2 has index points 1 and 2
     disc().items[1]->title = "on a pause";
+    disc().items[2]->preEmphasis = disc().items[2]->copyPermitted = true;
     screen->refreshTable();
 
     const char* menu = "Rightclick (or cmd click) for menu";
-    for (const auto& c : { CellCase { 0, CustomGridModel::trackColumn, "1", menu, false },
-                           CellCase { 1, CustomGridModel::trackColumn, "", menu, false },
-                           CellCase { 2, CustomGridModel::trackColumn, "2", menu, false },
-                           CellCase { 0, CustomGridModel::durationColumn, "00:02:00", menu, false },
-                           CellCase { 1, CustomGridModel::durationColumn, "00:05:25", menu, false }, // last item of track 1
-                           CellCase { 2, CustomGridModel::durationColumn, "00:02:00", "", true }, // a pause
-                           CellCase { 3, CustomGridModel::durationColumn, "00:02:50", "", true }, // index 1 before index 2
-                           CellCase { 4, CustomGridModel::durationColumn, "00:04:00", menu, false },
-                           CellCase { 1, CustomGridModel::fileNameColumn, "track01.wav", menu, false },
-                           CellCase { 0, CustomGridModel::isrcColumn, "", "", true }, // track 1's ISRC
-                           CellCase { 1, CustomGridModel::isrcColumn, "", menu, false },
-                           CellCase { 2, CustomGridModel::isrcColumn, "", "", true }, // first item of track 2
-                           CellCase { 3, CustomGridModel::isrcColumn, "", menu, false },
-                           CellCase { 1, CustomGridModel::titleColumn, "", "", true },
-                           CellCase { 2, CustomGridModel::titleColumn, "on a pause", "", true }, // misplaced: may be removed
-                           CellCase { 4, CustomGridModel::performerColumn, "", menu, false } })
+    for (const auto& c :
+         { CellCase { 0, CustomGridModel::trackColumn, "1", menu, false },
+           CellCase { 1, CustomGridModel::trackColumn, "", menu, false },
+           CellCase { 2, CustomGridModel::trackColumn, "2", menu, false },
+           CellCase { 0, CustomGridModel::durationColumn, "00:02:00", menu, false },
+           CellCase { 1, CustomGridModel::durationColumn, "00:05:25", menu, false }, // last item of track 1
+           CellCase { 2, CustomGridModel::durationColumn, "00:02:00", "", true }, // a pause
+           CellCase { 3, CustomGridModel::durationColumn, "00:02:50", "", true }, // index 1 before index 2
+           CellCase { 4, CustomGridModel::durationColumn, "00:04:00", menu, false },
+           CellCase { 1, CustomGridModel::fileNameColumn, "track01.wav", menu, false },
+           CellCase { 0, CustomGridModel::isrcColumn, "", "", true }, // track 1's ISRC
+           CellCase { 1, CustomGridModel::isrcColumn, "", menu, false },
+           CellCase { 2, CustomGridModel::isrcColumn, "", "", true }, // first item of track 2
+           CellCase { 3, CustomGridModel::isrcColumn, "", menu, false },
+           CellCase { 1, CustomGridModel::titleColumn, "", "", true },
+           CellCase { 2, CustomGridModel::titleColumn, "on a pause", "", true }, // misplaced: may be removed
+           CellCase { 4, CustomGridModel::performerColumn, "", menu, false },
+           CellCase { 0, CustomGridModel::flagsColumn, "", menu, false }, // track 1's are on its index 1
+           CellCase { 1, CustomGridModel::flagsColumn, "", "", true },
+           CellCase { 2, CustomGridModel::flagsColumn, "", menu, false },
+           CellCase { 3, CustomGridModel::flagsColumn, "PRE DCP", "", true },
+           CellCase { 4, CustomGridModel::flagsColumn, "", menu, false } })
     {
         SCOPED_TRACE ("row " + std::to_string (c.row) + " column " + std::to_string (c.column));
         auto* editor = cell (c.row, c.column);
@@ -91,10 +100,18 @@ TEST_F (TrackTable, CellsShowTheirItemAndAreEditableWhereTheRulesAllow)
     screen->refreshTable();
     EXPECT_EQ (cell (1, CustomGridModel::durationColumn)->getTooltip(), "00:05:25 (400 frames)");
     EXPECT_EQ (cell (2, CustomGridModel::trackColumn)->getTooltip(), "Track 2");
-    EXPECT_EQ (cell (1, CustomGridModel::isrcColumn)->getTooltip(), "ISRC code of the track (must be on the first index of a track)");
-    EXPECT_EQ (cell (1, CustomGridModel::titleColumn)->getTooltip(), "CD Text track title (must be on index 1 of a track)");
-    EXPECT_EQ (cell (1, CustomGridModel::performerColumn)->getTooltip(), "CD Text track performer (must be on index 1 of a track)");
+    EXPECT_EQ (cell (1, CustomGridModel::isrcColumn)->getTooltip(),
+               "ISRC code of the track (must be on the first index of a track)");
+    EXPECT_EQ (cell (1, CustomGridModel::titleColumn)->getTooltip(),
+               "CD Text track title (must be on index 1 of a track)");
+    EXPECT_EQ (cell (1, CustomGridModel::performerColumn)->getTooltip(),
+               "CD Text track performer (must be on index 1 of a track)");
     EXPECT_EQ (cell (2, CustomGridModel::titleColumn)->getTooltip(), "on a pause");
+    EXPECT_EQ (
+        cell (1, CustomGridModel::flagsColumn)->getTooltip(),
+        "Flags of the track: PRE for pre-emphasis, DCP for digital copy permitted (must be on index 1 of a track)");
+    EXPECT_EQ (cell (3, CustomGridModel::flagsColumn)->getTooltip(),
+               "PRE DCP: pre-emphasis (the preview de-emphasises the track), digital copy permitted");
     EXPECT_TRUE (cell (2, CustomGridModel::durationColumn)->isReadOnly());
 }
 
@@ -135,7 +152,8 @@ TEST_F (TrackTable, TheDropMarkerSitsOnlyBetweenTracks)
     open();
     loadFiles (makeFiles ({ 400, 400, 400 })); // rows 0..5: (1,0) (1,1) (2,0) (2,1) (3,0) (3,1)
 
-    const auto pointAbove = [this] (int row) { return grid().getRowPosition (row, true).getPosition().translated (5, 2); };
+    const auto pointAbove = [this] (int row)
+    { return grid().getRowPosition (row, true).getPosition().translated (5, 2); };
 
     grid().moveDropMarkerTo (pointAbove (2));
     EXPECT_EQ (table().getDropRow(), 2);
@@ -149,7 +167,8 @@ TEST_F (TrackTable, TheDropMarkerSitsOnlyBetweenTracks)
         juce::Image image (juce::Image::ARGB, 100, 22, true);
         juce::Graphics g (image);
         table().paintRowBackground (g, row, 100, 22, false);
-        return std::pair { image.getPixelAt (50, 0) == juce::Colours::red, image.getPixelAt (50, 21) == juce::Colours::red };
+        return std::pair { image.getPixelAt (50, 0) == juce::Colours::red,
+                           image.getPixelAt (50, 21) == juce::Colours::red };
     };
     EXPECT_EQ (red (4), std::pair (true, false));
     EXPECT_EQ (red (3), std::pair (false, false));
@@ -169,6 +188,8 @@ public:
         disc().pregapItem->isrc = "AAAAA0000001";
         disc().items[1]->isrc = "AAAAA0000002";
         disc().items[3]->isrc = "AAAAA0000003";
+        disc().items[0]->preEmphasis = true;
+        disc().items[4]->copyPermitted = true;
         before = disc().items;
     }
 
@@ -186,7 +207,8 @@ public:
 TEST_F (Drops, ATrackMovedAboveAnotherTakesItsNumberAndItsPause)
 {
     drop ({ 4, 5 }, 2); // track 3 above track 2
-    EXPECT_EQ (numbers (disc()), (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
+    EXPECT_EQ (numbers (disc()),
+               (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
     EXPECT_EQ (disc().items[2]->fileName, "track03.wav");
     EXPECT_EQ (disc().items[4]->fileName, "track02.wav");
     EXPECT_EQ (isrcs(), juce::StringArray ({ "AAAAA0000001", "", "AAAAA0000003", "", "AAAAA0000002", "" }));
@@ -203,25 +225,30 @@ TEST_F (Drops, ATrackMovedAboveAnotherTakesItsNumberAndItsPause)
 TEST_F (Drops, ATrackMovedToTheTopGivesTheFormerFirstTrackAPause)
 {
     drop ({ 4, 5 }, 0);
-    EXPECT_EQ (numbers (disc()), (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
+    EXPECT_EQ (numbers (disc()),
+               (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
     EXPECT_EQ (disc().items[0]->fileName, "track03.wav");
     EXPECT_EQ (disc().items[2]->fileName, "track01.wav");
     EXPECT_EQ (disc().items[1]->duration.getTimeInFrames(), 150);
     // The moved track's ISRC is now track 1's, on the pregap item; the former track 1 keeps its own.
     EXPECT_EQ (isrcs(), juce::StringArray ({ "AAAAA0000003", "", "AAAAA0000001", "", "AAAAA0000002", "" }));
+    EXPECT_EQ (flagsOf (disc().items), juce::StringArray ({ "1.1 DCP", "2.1 PRE" }));
 
     screen->getUndoManager().undo();
     EXPECT_EQ (disc().items, before);
     EXPECT_EQ (disc().pregapItem->isrc, "AAAAA0000001");
+    EXPECT_EQ (flagsOf (disc().items), juce::StringArray ({ "1.1 PRE", "3.1 DCP" }));
 }
 
 TEST_F (Drops, TrackOneMovedDownGetsAPauseCarryingItsIsrc)
 {
     drop ({ 0, 1 }, 4); // track 1 (the pregap row and its item) below track 2
-    EXPECT_EQ (numbers (disc()), (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
+    EXPECT_EQ (numbers (disc()),
+               (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
     EXPECT_EQ (disc().items[0]->fileName, "track02.wav");
     EXPECT_EQ (disc().items[2]->fileName, "track01.wav");
     EXPECT_EQ (isrcs(), juce::StringArray ({ "AAAAA0000002", "", "AAAAA0000001", "", "AAAAA0000003", "" }));
+    EXPECT_EQ (flagsOf (disc().items), juce::StringArray ({ "2.1 PRE", "3.1 DCP" }));
     EXPECT_EQ (grid().getSelectedRow (0), 3);
 }
 
