@@ -86,6 +86,7 @@ void MultipleAudioTransportSource::deleteSources()
         currentSource = 0;
         timelinePosition = 0;
         outputResampler.flushBuffers();
+        deEmphasis.reset();
     }
 
     // The callback can no longer reach the detached chains; destroying them waits for the read-ahead thread, which
@@ -297,6 +298,7 @@ void MultipleAudioTransportSource::setNextReadPosition (juce::int64 newPosition)
             rewindOtherRecords (i);
             outputResampler.flushBuffers(); // what it holds comes from the old position
             publishPosition();
+            deEmphasis.reset();
             return;
         }
 
@@ -444,6 +446,7 @@ void MultipleAudioTransportSource::renderPiece (int index, const juce::AudioSour
     const auto missesBefore = bufferer != nullptr ? bufferer->getMisses() : 0;
     masterSources.getUnchecked (index)->getNextAudioBlock (piece);
     pieceMissed = pieceMissed || (bufferer != nullptr && bufferer->getMisses() != missesBefore);
+    deEmphasis.process (*info.buffer, piece.startSample, numSamples, sources.getUnchecked (index)->deEmphasis);
 
     // Each record keeps its own gain up to the seam, even inside a block.
     const auto from = (float) lastGains[index];

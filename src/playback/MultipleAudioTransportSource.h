@@ -4,14 +4,17 @@
 
 #include <atomic>
 
+#include "playback/DeEmphasisFilter.h"
 #include "playback/ReadAheadSource.h"
 
-// One stretch of a source on the joined timeline: samples [startSample, endSample) of `source`.
+// One stretch of a source on the joined timeline: samples [startSample, endSample) of `source`,
+// de-emphasised as a player plays a track recorded with pre-emphasis.
 struct posSource
 {
     juce::PositionableAudioSource* source = nullptr;
     juce::int64 startSample = 0;
     juce::int64 endSample = 0;
+    bool deEmphasis = false;
 };
 
 // Plays a list of positioned sources back to back as one gapless stream, switching from one record to the next
@@ -114,6 +117,9 @@ private:
     std::atomic<juce::int64> timelinePosition { 0 };
     std::atomic<int> missedBlocks { 0 };
     bool pieceMissed = false;
+
+    // Follows the whole timeline, and filters the records that ask for it.
+    DeEmphasisFilter deEmphasis;
 
     JoinedRecords joinedRecords { *this };
     juce::ResamplingAudioSource outputResampler { &joinedRecords, false, 2 };

@@ -87,9 +87,12 @@ bool PreviewController::preparePlaylist()
     return complete;
 }
 
+// The player de-emphasises every item of a track recorded with pre-emphasis, as a CD player does;
+// the audio itself, and every image made of it, stays as it is.
 bool PreviewController::addPlaylistSources()
 {
-    const auto addSilence = [this] (juce::int64 samples)
+    bool deEmphasis = false;
+    const auto addSilence = [this, &deEmphasis] (juce::int64 samples)
     {
         if (samples <= 0)
             return;
@@ -97,7 +100,7 @@ bool PreviewController::addPlaylistSources()
         DummyAudioFormat silence;
         auto* reader = silence.createReaderFor (nullptr, false);
         reader->lengthInSamples = samples;
-        transport.addSource (new posSource { new juce::AudioFormatReaderSource (reader, true), 0, samples },
+        transport.addSource (new posSource { new juce::AudioFormatReaderSource (reader, true), 0, samples, deEmphasis },
                              readAheadSamples, &previewThread, reader->sampleRate, 1.0);
     };
 
@@ -108,6 +111,8 @@ bool PreviewController::addPlaylistSources()
     {
         const auto& item = *disc.getItem (row);
         const auto samples = SampleLayout::layoutItem (item, carry);
+        const auto* trackStart = disc.getTrackStart (item.trackNumber);
+        deEmphasis = trackStart != nullptr && trackStart->preEmphasis;
 
         addSilence (samples.silenceBefore);
 
@@ -126,7 +131,8 @@ bool PreviewController::addPlaylistSources()
 
             if (auto* reader = formatManager.createReaderFor (file.createInputStream()))
                 transport.addSource (new posSource { new juce::AudioFormatReaderSource (reader, true),
-                                                     samples.sourceStart, samples.sourceStart + samples.count },
+                                                     samples.sourceStart, samples.sourceStart + samples.count,
+                                                     deEmphasis },
                                      readAheadSamples, &previewThread, reader->sampleRate, 1.0);
         }
 

@@ -4,6 +4,7 @@
 #include "support/MainScreenFixture.h"
 
 #include <cmath>
+#include <numeric>
 
 namespace
 {
@@ -112,6 +113,42 @@ TEST_F (PreviewControls, TheWholeDiscPlaysExactlyAsTheImageHoldsIt)
     played = playAll();
     played.resize (image.size());
     EXPECT_TRUE (played == image);
+}
+
+// The customer hears a pre-emphasised track as a CD player plays it, de-emphasised; the other tracks,
+// and the master written from them all, hold the audio unchanged.
+TEST_F (PreviewControls, APreEmphasisedTrackIsHeardDeEmphasisedAndWrittenUnchanged)
+{
+    auto& s = openThreeTracks(); // rows: pregap, track 1, pause, track 2, pause, track 3
+    const auto exported = temporary.getChildFile ("master");
+    ASSERT_TRUE (exported.createDirectory());
+    ASSERT_TRUE (s.exportDDP (exported));
+    const auto image = readImage (exported.getChildFile ("IMAGE.DAT"));
+
+    disc().items[2]->preEmphasis = true;
+    s.itemsChanged();
+    TestHelpers::pumpMessages (20);
+    const auto flagged = temporary.getChildFile ("flagged");
+    ASSERT_TRUE (flagged.createDirectory());
+    ASSERT_TRUE (s.exportDDP (flagged));
+    EXPECT_TRUE (readImage (flagged.getChildFile ("IMAGE.DAT")) == image);
+
+    prepareOutput();
+    screen->setPosition (0.0);
+    transport().start();
+    auto played = renderToEnd();
+    ASSERT_GE (played.size(), image.size());
+    played.resize (image.size());
+
+    // Track 2, its pause included, as interleaved samples.
+    const auto from = (size_t) sampleOf (startOf (2)) * 2, to = (size_t) sampleOf (endOf (3)) * 2;
+    const auto energy = [] (auto first, auto last)
+    { return std::accumulate (first, last, 0.0, [] (double sum, juce::int16 v) { return sum + (double) v * v; }); };
+    EXPECT_LT (energy (played.begin() + (long) from, played.begin() + (long) to),
+               0.5 * energy (image.begin() + (long) from, image.begin() + (long) to))
+        << "the treble of the noise is lowered";
+    EXPECT_TRUE (std::equal (played.begin(), played.begin() + (long) from, image.begin()));
+    EXPECT_TRUE (std::equal (played.begin() + (long) to, played.end(), image.begin() + (long) to));
 }
 
 TEST_F (PreviewControls, WithoutAudioOnlyThePlayButtonResetsItself)
