@@ -275,7 +275,11 @@ void makeProjectDisc (CDItem& disc, const juce::File& projectFolder, bool gaples
     disc.mcn = "1234567890128";
     for (auto* item : disc.items)
         if (item->indexNumber == 1)
+        {
             item->isrc = "USS1Z99000" + juce::String (item->trackNumber).paddedLeft ('0', 2);
+            item->preEmphasis = item->trackNumber == 1;
+            item->copyPermitted = true;
+        }
     fillTexts (disc);
 
     if (dataSession)
