@@ -163,9 +163,9 @@ protected:
         return shelf.size() == 1 ? shelf[0].getChildFile ("TestCD" + extension) : juce::File();
     }
 
-    // Three tracks: track 1 behind a hidden pregap of real audio and with index points 2 and 3, track 2
-    // behind a pause and ending 100 samples into a frame, track 3 behind a short pause and an index
-    // offset, its last frame padded.
+    // Three tracks: track 1 behind a hidden pregap of real audio and with index points 2 and 3,
+    // pre-emphasised, track 2 behind a pause and ending 100 samples into a frame, track 3 behind a
+    // short pause and an index offset, its last frame padded, copy permitted.
     void makeFullDisc()
     {
         const auto hidden = makeWav (temp.get(), "hidden.wav", 300 * 588, 1);
@@ -187,8 +187,10 @@ protected:
         };
 
         row (1, 0, hidden, 0, 300, 0);
-        row (1, 1, a, 0, 500, 0)->title = juce::CharPointer_UTF8 ("Ouverture \xc3\xa0 la fran\xc3\xa7"
-                                                                  "aise");
+        auto* first = row (1, 1, a, 0, 500, 0);
+        first->title = juce::CharPointer_UTF8 ("Ouverture \xc3\xa0 la fran\xc3\xa7"
+                                               "aise");
+        first->preEmphasis = true;
         row (1, 2, a, 500, 250, 0);
         row (1, 3, a, 750, 150, 0);
         row (2, 0, {}, 0, 150, 0)->isrc = "DEA120000002";
@@ -196,6 +198,7 @@ protected:
         row (3, 0, {}, 0, 75, 0)->isrc = "DEA120000003";
         auto* last = row (3, 1, c, 0, 300, 100);
         last->indexOffset = 2;
+        last->copyPermitted = true;
         last->title = juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f"
                                               "e");
 

@@ -316,23 +316,6 @@ TEST (CueImageReader, RefusesBrokenSheetsWithAReason)
     }
 }
 
-// Each track's two flags as cdrdao shows them: pre-emphasis and digital copy permitted.
-std::vector<std::pair<bool, bool>> cdrdaoFlags (const juce::String& toc)
-{
-    std::vector<std::pair<bool, bool>> flags;
-    for (const auto& line : juce::StringArray::fromLines (toc))
-    {
-        const auto text = line.trim();
-        if (text.startsWith ("TRACK "))
-            flags.emplace_back (false, false);
-        else if (! flags.empty() && text == "PRE-EMPHASIS")
-            flags.back().first = true;
-        else if (! flags.empty() && text == "COPY PERMITTED")
-            flags.back().second = true;
-    }
-    return flags;
-}
-
 TEST (CueImageReader, KeepsTheFlagsOfEachTrackAsCdrdaoReadsThem)
 {
     TestHelpers::TempFolder folder;
@@ -343,18 +326,17 @@ TEST (CueImageReader, KeepsTheFlagsOfEachTrackAsCdrdaoReadsThem)
                                            + time (300) + "\n  TRACK 03 AUDIO\n    FLAGS DCP\n    INDEX 01 "
                                            + time (400) + "\n  TRACK 04 AUDIO\n    INDEX 01 " + time (500) + "\n",
                                        600);
-    const auto expected = cdrdaoFlags (DiscImageTools::cdrdaoToc (cue));
-    ASSERT_EQ (expected.size(), 4u) << DiscImageTools::cdrdaoToc (cue);
+    const auto expected = DiscImageTools::cdrdaoFlags (cue);
+    EXPECT_EQ (expected, juce::StringArray ({ "PRE DCP", "PRE", "DCP", "" })) << DiscImageTools::cdrdaoToc (cue);
 
     CueImageReader reader (cue);
     expectSessions (reader, 1);
     const auto session = reader.readSessionLayout (1);
-    ASSERT_EQ (session->tracks.size(), 4u);
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        EXPECT_EQ (session->tracks[i].preEmphasis, expected[i].first) << "track " << i + 1;
-        EXPECT_EQ (session->tracks[i].copyPermitted, expected[i].second) << "track " << i + 1;
-    }
+    ASSERT_TRUE (session.has_value());
+    juce::StringArray flags;
+    for (const auto& track : session->tracks)
+        flags.add ((juce::String (track.preEmphasis ? "PRE " : "") + (track.copyPermitted ? "DCP" : "")).trimEnd());
+    EXPECT_EQ (flags, expected);
 }
 
 TEST (CueImageReader, InlineTextInUtf8OrLatin1AndPackFiles)

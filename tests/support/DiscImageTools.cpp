@@ -36,24 +36,29 @@ juce::String runBeside (const juce::File& cue, const juce::StringArray& argument
 
 namespace
 {
+// The flags of the control nibble of the Q sub-channel that audio tracks carry.
+constexpr int preEmphasis = 1, copyPermitted = 2;
+
 // A track as the tools place it: block addresses from the disc's time 00:02:00.
 struct Track
 {
     int pregapStart = -1, start = -1, end = -1;
     juce::Array<int> indexes; // 2, 3, ...
     juce::String isrc;
+    int flags = 0; // preEmphasis, copyPermitted
 
     bool operator== (const Track& other) const
     {
         return pregapStart == other.pregapStart && start == other.start && end == other.end && indexes == other.indexes
-               && isrc == other.isrc;
+               && isrc == other.isrc && flags == other.flags;
     }
 };
 
 std::ostream& operator<< (std::ostream& out, const Track& t)
 {
     return out << "pregap " << t.pregapStart << " start " << t.start << " end " << t.end << " indexes "
-               << t.indexes.size() << (t.indexes.isEmpty() ? 0 : t.indexes.getLast()) << " isrc " << t.isrc;
+               << t.indexes.size() << (t.indexes.isEmpty() ? 0 : t.indexes.getLast()) << " isrc " << t.isrc << " flags "
+               << t.flags;
 }
 
 // A disc as a PQ descriptor describes it: its MCN, its audio tracks and where its data track starts
@@ -81,6 +86,8 @@ PQDisc readPQ (const juce::MemoryBlock& descriptor)
         const auto address = (time.substring (0, 2).getIntValue() * 60 + time.substring (2, 4).getIntValue()) * 75
                              + time.substring (4, 6).getIntValue() - 150;
         disc.mcn = disc.mcn.isEmpty() ? field (32, 13).trim() : disc.mcn;
+        // The control nibble of the Control/ADR field.
+        const auto flags = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) field (16, 1)[0]);
 
         if (track == "AA" && ! audioEnded)
         {
@@ -97,9 +104,12 @@ PQDisc readPQ (const juce::MemoryBlock& descriptor)
                     disc.tracks.back().end = juce::jmax (0, address);
                 disc.tracks.emplace_back();
                 disc.tracks.back().pregapStart = juce::jmax (0, address);
+                disc.tracks.back().flags = flags;
             }
             auto& current = disc.tracks.back();
             current.isrc = current.isrc.isNotEmpty() ? current.isrc : field (20, 12).trim();
+            if (current.flags != flags)
+                current.flags = -1; // every record of a track carries its flags
             if (index == 1)
                 current.start = address;
             else if (index >= 2)
@@ -133,6 +143,10 @@ std::vector<Track> cdrdaoTracks (const juce::String& toc, juce::String& mcn)
             continue;
         else if (text.startsWith ("ISRC "))
             tracks.back().isrc = text.substring (5).removeCharacters (" ");
+        else if (text == "PRE-EMPHASIS")
+            tracks.back().flags |= preEmphasis;
+        else if (text == "COPY PERMITTED")
+            tracks.back().flags |= copyPermitted;
         else if (text.startsWith ("PREGAP"))
             pregap = numberInBrackets (text);
         else if (text.startsWith ("START"))
@@ -148,19 +162,32 @@ std::vector<Track> cdrdaoTracks (const juce::String& toc, juce::String& mcn)
     return tracks;
 }
 
-// cd-info's track list: each track's start (LSN) and the lead-out's.
-juce::Array<int> cdInfoStarts (const juce::String& info)
+// cd-info's track list: each track's start (LSN) and flags, from its columns "Copy?" and
+// "Premphasis?", as "LSN flags", and the lead-out's start.
+juce::StringArray cdInfoTracks (const juce::String& info)
 {
-    juce::Array<int> starts;
+    juce::StringArray tracks;
     for (const auto& line : juce::StringArray::fromLines (info))
     {
         auto words = juce::StringArray::fromTokens (line.trim(), " ", "");
         words.removeEmptyStrings();
-        if (words.size() >= 4 && words[0].endsWith (":") && words[0].dropLastCharacters (1).containsOnly ("0123456789")
-            && (words[3] == "audio" || words[3] == "leadout"))
-            starts.add (words[2].getIntValue());
+        if (words.size() < 4 || ! words[0].endsWith (":")
+            || ! words[0].dropLastCharacters (1).containsOnly ("0123456789"))
+            continue;
+        if (words[3] == "leadout")
+            tracks.add (juce::String (words[2].getIntValue()));
+        else if (words[3] == "audio" && words.size() >= 8)
+            tracks.add (
+                juce::String (words[2].getIntValue()) + " "
+                + juce::String ((words[7] == "yes" ? preEmphasis : 0) | (words[5] == "yes" ? copyPermitted : 0)));
     }
-    return starts;
+    return tracks;
+}
+
+// libburn's track modes as flags: libburn.h's BURN_PREEMPHASIS (1 << 9) and BURN_COPY (1 << 8).
+int flagsOfLibburnMode (int mode)
+{
+    return ((mode & (1 << 9)) != 0 ? preEmphasis : 0) | ((mode & (1 << 8)) != 0 ? copyPermitted : 0);
 }
 
 // libcdio's reading of the audio of the sheet's BIN, block 0 on.
@@ -195,17 +222,24 @@ void expectSheetReadsAsDDP (const juce::File& cue, const juce::MemoryBlock& pqDe
         EXPECT_EQ (fromCdrdao[i], pq.tracks[i]) << "track " << i + 1 << " in cdrdao\n" << toc;
 
     const auto info = cdInfo (cue);
-    juce::Array<int> starts;
+    juce::StringArray tracks;
     for (const auto& track : pq.tracks)
-        starts.add (track.start);
-    starts.add (pq.tracks.back().end);
-    EXPECT_EQ (cdInfoStarts (info), starts) << info;
+        tracks.add (juce::String (track.start) + " " + juce::String (track.flags));
+    tracks.add (juce::String (pq.tracks.back().end));
+    EXPECT_EQ (cdInfoTracks (info), tracks) << info;
     EXPECT_TRUE (pq.mcn.isEmpty() || info.contains ("Media Catalog Number (MCN): " + pq.mcn)) << info;
 
-    juce::String fromLibburn;
+    juce::String blocks, flags, libburnFlags;
     for (size_t i = 0; i < pq.tracks.size(); ++i)
-        fromLibburn << "track " << (int) i + 1 << " blocks " << pq.tracks[i].end - pq.tracks[i].pregapStart << "\n";
-    EXPECT_TRUE (libburnCueSession (cue).startsWith (fromLibburn)) << libburnCueSession (cue);
+    {
+        blocks << "track " << (int) i + 1 << " blocks " << pq.tracks[i].end - pq.tracks[i].pregapStart << "\n";
+        flags << pq.tracks[i].flags << " ";
+    }
+    for (const auto& line : juce::StringArray::fromLines (libburnCueModes (cue)))
+        if (line.startsWith ("track "))
+            libburnFlags << flagsOfLibburnMode (line.fromLastOccurrenceOf (" ", false, false).getIntValue()) << " ";
+    EXPECT_TRUE (libburnCueSession (cue).startsWith (blocks)) << libburnCueSession (cue);
+    EXPECT_EQ (libburnFlags, flags) << libburnCueModes (cue);
 
     const auto image = bytesOf (audioImage);
     const auto leadIn = (size_t) 150 * 2352;
@@ -243,6 +277,17 @@ juce::String cdrdaoToc (const juce::File& cue)
     const auto toc = runBeside (cue, { "cdrdao", "show-toc", copy.getFullPathName() });
     copy.deleteFile();
     return toc;
+}
+
+juce::StringArray cdrdaoFlags (const juce::File& cue)
+{
+    juce::String catalog;
+    juce::StringArray flags;
+    for (const auto& track : cdrdaoTracks (cdrdaoToc (cue), catalog))
+        flags.add ((juce::String ((track.flags & preEmphasis) != 0 ? "PRE " : "")
+                    + ((track.flags & copyPermitted) != 0 ? "DCP" : ""))
+                       .trimEnd());
+    return flags;
 }
 
 juce::String cdInfo (const juce::File& cue)

@@ -9,6 +9,9 @@ namespace DiscImageTools
 // the track's INDEX 01, as cdrdao reads them.
 juce::String cdrdaoToc (const juce::File& cue);
 
+// Each track's control flags as cdrdao reads them from the sheet: "PRE", "DCP", "PRE DCP" or empty.
+juce::StringArray cdrdaoFlags (const juce::File& cue);
+
 // `cd-info` of the sheet: tracks, MCN and CD-Text.
 juce::String cdInfo (const juce::File& cue);
 
@@ -24,8 +27,9 @@ juce::String libburnCueModes (const juce::File& cue);
 juce::String linesOf (const juce::String& text);
 
 // Checks a CUE sheet against the DDP set of the same disc, as the format defines both: cdrdao, cd-info
-// and libburn's cue reader each find every track, pregap, index point and ISRC of the set's PQ
-// descriptor (deciphered) 150 frames before its PQ time, and the MCN; libcdio reads from the sheet's
+// and libburn's cue reader each find every track, pregap, index point, ISRC and control flag
+// (pre-emphasis, digital copy permitted) of the set's PQ descriptor (deciphered) 150 frames before
+// its PQ time, and the MCN; libcdio reads from the sheet's
 // BIN what the audio image holds from PQ 00:02:00 on; a data session noted in the sheet starts where
 // the descriptor's data track does.
 void expectSheetReadsAsDDP (const juce::File& cue, const juce::MemoryBlock& pqDescriptor, const juce::File& audioImage);
