@@ -3,6 +3,7 @@
 #include "editor/DiscNumbering.h"
 
 #include "support/CopyDialogFixture.h"
+#include "support/DiscImageTools.h"
 
 namespace
 {
@@ -42,10 +43,12 @@ TEST_F (CopyCD, HiddenAudioAndPregapsBecomePauseRowsWithEverySampleAndTheIsrc)
 {
     // 40 s of hidden audio before track 1's index 1, which every reader puts at 00:42:00 on the
     // disc; track 2 has a pregap of 150 blocks.
-    CueImages::write (images.get(), "pregaps",
-                      file + track (1, "    ISRC DEAAA0000001\n" + index (0, 0) + index (1, 3000))
-                          + track (2, "    ISRC DEAAA0000002\n" + index (0, 5000) + index (1, 5150)),
-                      6000, 6);
+    const auto cue = CueImages::write (images.get(), "pregaps",
+                                       file + track (1, "    ISRC DEAAA0000001\n" + index (0, 0) + index (1, 3000))
+                                           + track (2, "    ISRC DEAAA0000002\n" + index (0, 5000) + index (1, 5150)),
+                                       6000, 6);
+    const auto info = DiscImageTools::cdInfo (cue);
+    ASSERT_TRUE (info.contains ("1: 00:42:00  003000 audio")) << info;
     ASSERT_TRUE (copyImage ("pregaps"));
 
     EXPECT_EQ (rows(), juce::StringArray ({ "1.0 @0 +150 DEAAA0000001", "1.0 @0 +3000 ", "1.1 @3000 +2000 ",
