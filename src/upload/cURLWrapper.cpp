@@ -22,6 +22,8 @@ cURLWrapper::~cURLWrapper()
     stopThread (-1);
     if (handle != nullptr)
         curl_easy_cleanup (handle);
+    if (multi != nullptr)
+        curl_multi_cleanup (multi);
 
     const juce::ScopedLock lock (listenerLock);
     listeners.clear();
@@ -32,7 +34,9 @@ bool cURLWrapper::initialize()
     initializeLibcurlOnce();
     if (handle == nullptr)
         handle = curl_easy_init();
-    if (handle == nullptr)
+    if (multi == nullptr)
+        multi = curl_multi_init();
+    if (handle == nullptr || multi == nullptr)
         return false;
 
     return check (curl_easy_setopt (handle, CURLOPT_NOPROGRESS, 0L))
@@ -72,6 +76,43 @@ bool cURLWrapper::setOption (CURLoption option, const juce::String& value)
 bool cURLWrapper::setOption (CURLoption option, juce::int64 value)
 {
     return handle != nullptr && check (curl_easy_setopt (handle, option, (curl_off_t) value));
+}
+
+bool cURLWrapper::setOption (CURLoption option, const juce::StringArray& lines)
+{
+    List list (nullptr, &curl_slist_free_all);
+    for (const auto& line : lines)
+    {
+        auto* longer = curl_slist_append (list.get(), line.toRawUTF8());
+        if (longer == nullptr)
+        {
+            errorString = curl_easy_strerror (CURLE_OUT_OF_MEMORY);
+            return false;
+        }
+        list.release();
+        list.reset (longer);
+    }
+
+    if (handle == nullptr || ! check (curl_easy_setopt (handle, option, list.get())))
+        return false;
+    lists.insert_or_assign (option, std::move (list));
+    return true;
+}
+
+bool cURLWrapper::clearOption (CURLoption option)
+{
+    if (handle == nullptr || ! check (curl_easy_setopt (handle, option, nullptr)))
+        return false;
+    lists.erase (option);
+    return true;
+}
+
+bool cURLWrapper::setSocketCallbacks (curl_opensocket_callback open, curl_closesocket_callback close, void* data)
+{
+    return handle != nullptr && check (curl_easy_setopt (handle, CURLOPT_OPENSOCKETFUNCTION, open))
+           && check (curl_easy_setopt (handle, CURLOPT_OPENSOCKETDATA, data))
+           && check (curl_easy_setopt (handle, CURLOPT_CLOSESOCKETFUNCTION, close))
+           && check (curl_easy_setopt (handle, CURLOPT_CLOSESOCKETDATA, data));
 }
 
 bool cURLWrapper::getInfo (CURLINFO info, long& value)
@@ -148,12 +189,49 @@ void cURLWrapper::run()
     notifyAll ([] (cURLListener& listener) { listener.transferStart(); });
 
     errorDetail[0] = 0;
-    const auto result = curl_easy_perform (handle);
+    const auto result = perform();
     lastResult = result;
     if (result != CURLE_OK)
         errorString = curl_easy_strerror (result);
 
     notifyAll ([result] (cURLListener& listener) { listener.transferEnd (result != CURLE_OK); });
+}
+
+// The transfer runs in a loop of our own: libcurl 7.88's easy interface may sleep a whole second
+// (its longest wait) when an FTP server's passive-mode reply arrives with the command's own step
+// and the data connection is not yet among the sockets it watches. This loop never sleeps longer
+// than a few milliseconds without asking libcurl to go on.
+CURLcode cURLWrapper::perform()
+{
+    constexpr long longestWaitMs = 5;
+
+    if (curl_multi_add_handle (multi, handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+
+    auto result = CURLE_OK;
+    for (int running = 1; running != 0;)
+    {
+        if (curl_multi_perform (multi, &running) != CURLM_OK)
+        {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running == 0)
+            break;
+
+        long timeout = -1;
+        curl_multi_timeout (multi, &timeout);
+        curl_multi_poll (multi, nullptr, 0, (int) (timeout < 0 ? longestWaitMs : juce::jmin (timeout, longestWaitMs)),
+                         nullptr);
+    }
+
+    int queued = 0;
+    while (auto* message = curl_multi_info_read (multi, &queued))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+            result = message->data.result;
+
+    curl_multi_remove_handle (multi, handle);
+    return result;
 }
 
 //==================================================================================================

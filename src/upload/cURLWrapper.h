@@ -5,6 +5,9 @@
 #include <curl/curl.h>
 #include <juce_core/juce_core.h>
 
+#include <map>
+#include <memory>
+
 // Runs one libcurl transfer at a time on its own thread and hands every event of it to the
 // registered listeners. It holds no protocol logic: the owner sets the address and options, and the
 // first listener decides what to do with the bytes. A client can be started again once a transfer
@@ -21,6 +24,14 @@ public:
     bool setOption (CURLoption option, int value);
     bool setOption (CURLoption option, const juce::String& value);
     bool setOption (CURLoption option, juce::int64 value); // curl_off_t options
+    // A list option (commands, headers): the client keeps the list for as long as it holds it.
+    bool setOption (CURLoption option, const juce::StringArray& lines);
+    // Takes a text or list option back to libcurl's default (no text, no list).
+    bool clearOption (CURLoption option);
+
+    // Lets the owner open and close the sockets of its transfers itself, to watch a connection
+    // (data is handed back to both callbacks).
+    bool setSocketCallbacks (curl_opensocket_callback open, curl_closesocket_callback close, void* data);
 
     // Reads a number that the last transfer left behind (a response code, a remote size...).
     bool getInfo (CURLINFO info, long& value);
@@ -57,10 +68,14 @@ private:
     cURLListener* firstListener() const;
     void notifyAll (const std::function<void (cURLListener&)>& call);
     bool check (CURLcode code);
-    void perform();
+    CURLcode perform();
+
+    using List = std::unique_ptr<curl_slist, decltype (&curl_slist_free_all)>;
 
     juce::CriticalSection listenerLock;
     CURL* handle = nullptr;
+    CURLM* multi = nullptr; // keeps the connections between transfers
+    std::map<CURLoption, List> lists;
     juce::String errorString;
     juce::Array<cURLListener*> listeners;
     bool synchronous;
