@@ -26,6 +26,11 @@ packages=(
   python3
   # FTP and FTPS server for the upload tests (run with /usr/bin/python3); curl for the upload benchmark
   python3-pyftpdlib python3-openssl curl
+  # ProFTPD, a second FTP server for the upload tests and benchmark, with hash commands (mod_digest),
+  # quotas (mod_quotatab) and TLS (mod_tls); the tests run their own on a free high port, and the
+  # system's service is switched off below. (Debian's FTP servers exclude one another:
+  # proftpd-basic cannot share a machine with vsftpd or pure-ftpd.)
+  proftpd-basic
   # reading audio CDs from real drives and disc images
   libcdio-dev libcdio-paranoia-dev
   # loudness and true peak of the master; ffmpeg measures the same audio independently in the tests
@@ -43,4 +48,7 @@ if [ ${#want[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update -q
   $sudo_cmd apt-get install -y -q --no-install-recommends "${want[@]}"
+  if [[ " ${want[*]} " == *" proftpd-basic "* ]] && command -v systemctl > /dev/null; then
+    $sudo_cmd systemctl disable --now proftpd > /dev/null 2>&1 || true
+  fi
 fi

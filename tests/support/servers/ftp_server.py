@@ -5,8 +5,7 @@ Binds port 0 and writes the port it got to --port-file once it listens. Run it w
 """
 
 import argparse
-import datetime
-import ipaddress
+import hashlib
 import logging
 import os
 
@@ -14,36 +13,12 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
+from certificates import make_certificate
 from port_file import announce_port
 
 args = None
 received = 0      # bytes received over all data connections
 faults_done = set()
-
-
-def make_certificate(folder):
-    """A self-signed certificate for 127.0.0.1: cert.pem and key.pem in folder."""
-    from cryptography import x509
-    from cryptography.hazmat.primitives import hashes, serialization
-    from cryptography.hazmat.primitives.asymmetric import rsa
-    from cryptography.x509.oid import NameOID
-
-    key = rsa.generate_private_key(public_exponent=65537, key_size=2048)
-    name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "127.0.0.1")])
-    now = datetime.datetime.utcnow()
-    cert = (x509.CertificateBuilder().subject_name(name).issuer_name(name).public_key(key.public_key())
-            .serial_number(x509.random_serial_number())
-            .not_valid_before(now - datetime.timedelta(days=1))
-            .not_valid_after(now + datetime.timedelta(days=30))
-            .add_extension(x509.SubjectAlternativeName([x509.IPAddress(ipaddress.ip_address("127.0.0.1"))]),
-                           critical=False)
-            .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
-            .sign(key, hashes.SHA256()))
-    with open(os.path.join(folder, "key.pem"), "wb") as f:
-        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.TraditionalOpenSSL,
-                                  serialization.NoEncryption()))
-    with open(os.path.join(folder, "cert.pem"), "wb") as f:
-        f.write(cert.public_bytes(serialization.Encoding.PEM))
 
 
 def used_bytes():
@@ -110,9 +85,37 @@ class QuotaCommands:
             return super().ftp_APPE(file)
 
     def on_file_received(self, file):
-        # A server that loses the last byte of a file it stored.
-        if args.shorten == os.path.basename(file):
+        # A server that loses the last byte of a file it stored, or changes one in its middle.
+        name = os.path.basename(file)
+        if args.shorten and args.shorten in name:
             os.truncate(file, os.path.getsize(file) - 1)
+        if args.corrupt and args.corrupt in name:
+            with open(file, "r+b") as f:
+                f.seek(os.path.getsize(file) // 2)
+                byte = f.read(1)
+                f.seek(-1, os.SEEK_CUR)
+                f.write(bytes([byte[0] ^ 0xFF]))
+
+
+class HashCommand:
+    """HASH (draft-bryan-ftpext-hash) with the one algorithm of --hash, advertised in FEAT."""
+
+    def __init__(self, *arguments, **keywords):
+        super().__init__(*arguments, **keywords)
+        if args.hash:
+            self._extra_feats = self._extra_feats + ["HASH " + args.hash + "*"]
+
+    def ftp_HASH(self, path):
+        digest = hashlib.new(args.hash.replace("-", "").lower())
+        try:
+            with open(path, "rb") as f:
+                for block in iter(lambda: f.read(1 << 20), b""):
+                    digest.update(block)
+        except OSError as error:
+            self.respond("550 %s." % error.strerror)
+            return
+        self.respond("213 %s 0-%d %s %s" % (args.hash, os.path.getsize(path), digest.hexdigest(),
+                                            self.fs.fs2ftp(path)))
 
 
 def main():
@@ -128,7 +131,9 @@ def main():
     parser.add_argument("--stall-after", type=int)
     parser.add_argument("--exit-after", type=int)
     parser.add_argument("--throttle", type=int, help="bytes per second the server reads")
-    parser.add_argument("--shorten", help="file name whose last byte the server drops once stored")
+    parser.add_argument("--shorten", help="part of the names of files whose last byte the server drops once stored")
+    parser.add_argument("--corrupt", help="part of the names of files whose middle byte the server changes once stored")
+    parser.add_argument("--hash", help="offer HASH with this algorithm: MD5, SHA-1, SHA-256 or SHA-512")
     args = parser.parse_args()
     logging.basicConfig(level=logging.WARNING)
 
@@ -145,7 +150,10 @@ def main():
     dtp = type("TestDTP", (FaultyDTP, dtp_base), {})
     if args.throttle:
         dtp.read_limit = args.throttle
-    handler = type("TestHandler", (QuotaCommands, handler_base), {})
+    handler = type("TestHandler", (QuotaCommands, HashCommand, handler_base), {})
+    if args.hash:
+        handler.proto_cmds = dict(handler_base.proto_cmds,
+                                  HASH=dict(perm="r", auth=True, arg=True, help="Syntax: HASH <SP> file-name."))
     handler.authorizer = authorizer
     handler.dtp_handler = dtp
     handler.quota_base = 0
