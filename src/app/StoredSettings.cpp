@@ -18,7 +18,47 @@ juce::File& olderLocationOverride()
     static juce::File file;
     return file;
 }
+
+juce::StringPairArray valuesOnDisk (const juce::File& file)
+{
+    return juce::PropertiesFile (file, StoredSettings::getOptions()).getAllProperties();
+}
+
+// The program's values take in the file's, three ways: a key the program has not changed since
+// `base` (the file as last read or written) takes the file's value, or goes with it.
+void merge (juce::StringPairArray& ours, const juce::StringPairArray& base, const juce::StringPairArray& theirs)
+{
+    juce::StringArray keys (ours.getAllKeys());
+    keys.mergeArray (theirs.getAllKeys());
+
+    for (const auto& key : keys)
+    {
+        const bool changedHere =
+            base.containsKey (key) ? ! ours.containsKey (key) || ours[key] != base[key] : ours.containsKey (key);
+        if (changedHere)
+            continue;
+        if (theirs.containsKey (key))
+            ours.set (key, theirs[key]);
+        else
+            ours.remove (juce::StringRef (key));
+    }
+}
 } // namespace
+
+// Saves merged, also when the library's save timer fires.
+class StoredSettings::MergingFile : public juce::PropertiesFile
+{
+public:
+    MergingFile (StoredSettings& settings, const Options& fileOptions)
+        : juce::PropertiesFile (fileOptions), owner (settings)
+    {
+    }
+
+private:
+    void timerCallback() override { owner.save(); }
+
+    StoredSettings& owner;
+};
 
 StoredSettings* StoredSettings::getInstance()
 {
@@ -96,10 +136,29 @@ std::unique_ptr<juce::PropertiesFile> StoredSettings::openOlderFile() const
     return std::make_unique<juce::PropertiesFile> (getOlderLocationOptions());
 }
 
+void StoredSettings::reload()
+{
+    const auto theirs = valuesOnDisk (props->getFile());
+    const juce::ScopedLock lock (props->getLock());
+    merge (props->getAllProperties(), lastOnDisk, theirs);
+    lastOnDisk = theirs;
+}
+
+void StoredSettings::save()
+{
+    reload();
+    props->save();
+    const juce::ScopedLock lock (props->getLock());
+    lastOnDisk = props->getAllProperties();
+}
+
 void StoredSettings::flush()
 {
-    props.reset(); // the library writes pending changes when the file object goes
-    props = std::make_unique<juce::PropertiesFile> (getOptions());
+    if (props != nullptr && props->needsToBeSaved())
+        save();
+    props.reset();
+    props = std::make_unique<MergingFile> (*this, getOptions());
+    lastOnDisk = props->getAllProperties();
 
     if (props->getFile().existsAsFile())
         return;

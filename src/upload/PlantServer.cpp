@@ -20,7 +20,9 @@ juce::String PlantServer::fileAddress (const juce::String& folder, const juce::S
 
 PlantServer PlantServer::fromSettings()
 {
-    const auto& settings = StoredSettings::getInstance()->getProps();
+    auto& stored = *StoredSettings::getInstance();
+    stored.reload();
+    const auto& settings = stored.getProps();
     const auto number = [&] (const char* key, int fallback, int minimum)
     { return juce::jmax (minimum, settings.getValue (key, juce::String (fallback)).getIntValue()); };
 

@@ -25,5 +25,7 @@ struct PlantServer
     // "ftp://host:port/base/folder/name", each path element escaped.
     juce::String fileAddress (const juce::String& folder, const juce::String& name) const;
 
+    // From the settings as they are on disk now: a plant's installer may change them while the
+    // program runs.
     static PlantServer fromSettings();
 };

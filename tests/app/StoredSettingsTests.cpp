@@ -38,6 +38,7 @@ protected:
     static void writeFile (const juce::File& file, const juce::StringPairArray& values)
     {
         juce::PropertiesFile props (file, StoredSettings::getOptions());
+        props.clear();
         for (auto& key : values.getAllKeys())
             props.setValue (key, values[key]);
         ASSERT_TRUE (props.save());
@@ -111,6 +112,47 @@ TEST_F (StoredSettingsTest, AChangeIsOnDiskThreeSecondsLaterAndAtShutdown)
 
     // The next run reads what the last one wrote.
     EXPECT_EQ (StoredSettings::getInstance()->getProps().getValue ("defaultpause"), "300");
+}
+
+// A plant's installer writes the file while the program runs: what the program did not change
+// takes the file's word when the program reads it again, and every save keeps the installer's keys;
+// where both changed a key, the program's change is the later one.
+TEST_F (StoredSettingsTest, KeysWrittenByOthersWhileTheProgramRunsAreKept)
+{
+    StoredSettings::getInstance()->flush(); // the defaults are on disk now
+    auto& stored = *StoredSettings::getInstance();
+    stored.getProps().setValue ("email", "program@example.com");
+    stored.getProps().setValue ("timedisplay", "2");
+
+    auto onDisk = readFile (settingsFile());
+    onDisk.set ("ftphost", "ftp.plant.example"); // added
+    onDisk.set ("preroll", "5"); // changed, untouched by the program
+    onDisk.set ("timedisplay", "3"); // changed by both
+    onDisk.remove (juce::StringRef ("indexoffset")); // removed
+    writeFile (settingsFile(), onDisk);
+
+    stored.reload();
+    const auto& props = stored.getProps();
+    EXPECT_EQ (props.getValue ("ftphost"), "ftp.plant.example");
+    EXPECT_EQ (props.getValue ("preroll"), "5");
+    EXPECT_EQ (props.getValue ("timedisplay"), "2");
+    EXPECT_FALSE (props.containsKey ("indexoffset"));
+    EXPECT_EQ (props.getValue ("email"), "program@example.com");
+
+    // The installer goes on writing; the program saves at shutdown.
+    onDisk.set ("ftpport", "2121");
+    writeFile (settingsFile(), onDisk);
+    StoredSettings::deleteInstance();
+
+    const auto saved = readFile (settingsFile());
+    for (const auto& [key, value] : { std::pair<const char*, const char*> { "ftphost", "ftp.plant.example" },
+                                      { "ftpport", "2121" },
+                                      { "preroll", "5" },
+                                      { "timedisplay", "2" },
+                                      { "email", "program@example.com" },
+                                      { "defaultpause", "150" } })
+        EXPECT_EQ (saved[key], value) << key;
+    EXPECT_FALSE (saved.containsKey ("indexoffset"));
 }
 
 TEST_F (StoredSettingsTest, IncISRCIsNeverWrittenAndReadsAsOne)
