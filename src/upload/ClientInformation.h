@@ -21,4 +21,8 @@ bool ask (ClientDetails& details);
 
 // The job number is the text before the first "-", the server number the integer after it.
 void parseJobText (const juce::String& jobText, ClientDetails& details);
+
+// Whether the job number of a job text can name one folder on the plant's server: not empty, no
+// "/" or "\", no control characters, no leading dot.
+bool isUsableJobText (const juce::String& jobText);
 } // namespace ClientInformation

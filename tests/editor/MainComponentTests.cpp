@@ -139,6 +139,32 @@ TEST_F (MainScreen, TheClientInformationIsAskedUntilItIsValid)
     EXPECT_EQ (ui.getCalls ("alert")[0].alert.textFields[1].initialText, "some.one@example.com");
 }
 
+// A job number becomes a folder on the plant's server: what cannot name one folder is refused with
+// the expected form, and the dialog comes back with what was typed.
+TEST_F (MainScreen, AJobNumberMustNameOneFolder)
+{
+    auto& s = open();
+    const juce::StringArray refused { "AB/777-2", "AB\\777-2", ".AB12345-2", "-2", juce::String ("AB\t12345-2") };
+    for (const auto& typed : refused)
+        ui.answerAlert (clientReply (typed, "someone@example.com"));
+    ui.answerAlert (0);
+    click (s.getStartButton());
+
+    const auto alerts = ui.getCalls ("alert");
+    ASSERT_EQ (alerts.size(), (size_t) refused.size() + 2); // the master type, then the dialogs
+    const auto messages = ui.getCalls ("message");
+    for (int i = 0; i < refused.size(); ++i)
+    {
+        EXPECT_EQ (messages[(size_t) i].summary(),
+                   "Invalid job number!: \"" + refused[i].trim().toUpperCase()
+                       + "\" cannot be a job number. Please enter it as letters and digits, a dash, the disc count "
+                         "(for example AB12345-2).");
+        EXPECT_EQ (alerts[(size_t) i + 2].alert.textFields[0].initialText, refused[i]);
+        EXPECT_EQ (alerts[(size_t) i + 2].alert.textFields[1].initialText, "someone@example.com");
+    }
+    EXPECT_TRUE (s.getClientDetails().jobNumber.isEmpty());
+}
+
 TEST_F (MainScreen, ACDMasterAsksEveryTimeAndStartsANewProject)
 {
     auto& s = open (1);
