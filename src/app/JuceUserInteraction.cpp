@@ -1,5 +1,7 @@
 #include "app/JuceUserInteraction.h"
 
+#include "app/KalmeraLookAndFeel.h"
+
 namespace
 {
 // Runs fn on the message thread and waits for it; a message box raised by a worker thread blocks
@@ -55,6 +57,17 @@ public:
 
     juce::Slider slider;
 };
+
+// Empty room in an alert.
+class Spacer : public juce::Component
+{
+public:
+    explicit Spacer (int height) { setSize (1, juce::jmax (0, height)); }
+};
+
+// What JUCE's alert layout leaves above each text field for its label, and between components.
+constexpr int alertLabelHeight = 14;
+constexpr int alertComponentGap = 10;
 
 class NoteHolder : public juce::Component
 {
@@ -127,9 +140,28 @@ bool JuceUserInteraction::askOkCancel (MessageIcon icon, const juce::String& tit
     return ok;
 }
 
+// The room the fields of an alert must leave below its icon (drawn in the top left corner), which
+// would otherwise cover the first field's label when the alert has no message.
+int roomBelowIcon (const AlertRequest& request)
+{
+    if (request.textFields.empty())
+        return 0;
+
+    juce::AlertWindow probe (request.title, request.message, JuceUserInteraction::toIconType (request.icon));
+    probe.addTextEditor (request.textFields.front().name, {}, request.textFields.front().label);
+    const auto labelTop = probe.getTextEditor (request.textFields.front().name)->getY() - alertLabelHeight;
+    const auto icon = KalmeraLookAndFeel::getAlertIcon (probe.getAlertType());
+    const auto iconBottom = icon.isValid() ? KalmeraLookAndFeel::alertIconInset + icon.getHeight() : 0;
+    return juce::jmax (0, iconBottom - labelTop);
+}
+
 std::unique_ptr<juce::AlertWindow> JuceUserInteraction::createAlertWindow (const AlertRequest& request)
 {
     auto window = std::make_unique<juce::AlertWindow> (request.title, request.message, toIconType (request.icon));
+
+    // Custom components before the fields take their place in the layout first.
+    if (const auto room = roomBelowIcon (request); room > 0)
+        window->addCustomComponent (new Spacer (room - alertComponentGap));
 
     for (const auto& field : request.textFields)
         window->addTextEditor (field.name, field.initialText, field.label);
@@ -157,6 +189,7 @@ AlertReply JuceUserInteraction::runAlert (const AlertRequest& request)
         [&]
         {
             auto window = createAlertWindow (request);
+            showModally (*window);
             reply.result = window->runModalLoop();
 
             for (const auto& field : request.textFields)
@@ -171,6 +204,18 @@ AlertReply JuceUserInteraction::runAlert (const AlertRequest& request)
         });
 
     return reply;
+}
+
+void JuceUserInteraction::showModally (juce::AlertWindow& window)
+{
+    window.setVisible (true);
+    window.enterModalState (true);
+    for (auto* child : window.getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+        {
+            field->grabKeyboardFocus();
+            break;
+        }
 }
 
 juce::Array<juce::File> JuceUserInteraction::chooseFilesToOpen (const FileChooserRequest& request)

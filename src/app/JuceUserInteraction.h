@@ -26,4 +26,8 @@ public:
 
     // Builds the alert window of a request, without running it.
     static std::unique_ptr<juce::AlertWindow> createAlertWindow (const AlertRequest& request);
+
+    // Shows the alert window modally, its first text field (if any) holding the keyboard focus, and
+    // returns at once; runAlert then waits for it.
+    static void showModally (juce::AlertWindow& window);
 };

@@ -533,7 +533,7 @@ void KalmeraLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& ale
     const auto iconWidth = icon.isValid() ? icon.getWidth() : 0;
 
     if (icon.isValid())
-        g.drawImageAt (icon, 5, 5);
+        g.drawImageAt (icon, alertIconInset, alertIconInset);
 
     g.setColour (alert.findColour (AlertWindow::textColourId));
     textLayout.draw (g, textArea.withTrimmedLeft (iconWidth).toFloat());

@@ -59,8 +59,10 @@ public:
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
 
-    // The message-box icon of a kind, 70 x 70; invalid for no icon.
+    // The message-box icon of a kind, 70 x 70; invalid for no icon. It is drawn this far from the
+    // box's top left corner.
     static juce::Image getAlertIcon (juce::MessageBoxIconType type);
+    static constexpr int alertIconInset = 5;
 
 private:
     KalmeraLookAndFeel();

@@ -1,6 +1,10 @@
 #include "app/JuceUserInteraction.h"
 
+#include "app/KalmeraLookAndFeel.h"
+
 #include "support/ScriptedUserInteraction.h"
+#include "support/TestHelpers.h"
+#include "support/XWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +55,12 @@ TEST (UserInteraction, AlertWindowsAreBuiltFromTheRequest)
     EXPECT_EQ (window->getNumButtons(), 2);
     EXPECT_EQ (window->getTextEditorContents ("email"), "a@b.example");
     EXPECT_NE (window->getTextEditor ("jobsrv"), nullptr);
-    ASSERT_EQ (window->getNumCustomComponents(), 2);
-    EXPECT_EQ (window->getCustomComponent (0)->getWidth(), 330);
-    EXPECT_EQ (window->getCustomComponent (0)->getHeight(), 72);
-    EXPECT_EQ (window->getCustomComponent (1)->getBounds().getWidth(), 240);
+    ASSERT_EQ (window->getNumCustomComponents(), 3); // room below the icon, the note, the slider
+    EXPECT_EQ (window->getCustomComponent (1)->getWidth(), 330);
+    EXPECT_EQ (window->getCustomComponent (1)->getHeight(), 72);
+    EXPECT_EQ (window->getCustomComponent (2)->getBounds().getWidth(), 240);
 
-    auto* slider = dynamic_cast<juce::Slider*> (window->getCustomComponent (1)->getChildComponent (0));
+    auto* slider = dynamic_cast<juce::Slider*> (window->getCustomComponent (2)->getChildComponent (0));
     ASSERT_NE (slider, nullptr);
     EXPECT_EQ (slider->getValue(), 2.0);
     EXPECT_EQ (slider->getMaximum(), 4.0);
@@ -151,3 +155,56 @@ TEST (JuceUserInteraction, AJobBehindAProgressWindowWaitsForItsMessagesToBeAnswe
     EXPECT_EQ (shownTitle, "Error!");
 }
 } // namespace
+
+// The client's dialog as a user meets it: typing goes into the job number at once, Tab moves to the
+// address with the focus drawn around it, and the question icon stays clear of the labels.
+TEST (JuceUserInteraction, TheFirstFieldHasTheFocusAndTabMovesOnVisibly)
+{
+    if (! XWindows::displayAvailable())
+        GTEST_SKIP() << "needs an X display";
+
+    juce::LookAndFeel::setDefaultLookAndFeel (KalmeraLookAndFeel::getInstance());
+    AlertRequest request;
+    request.icon = MessageIcon::question;
+    request.title = "Client Information";
+    request.textFields = { { "jobsrv", "Job Number", "" }, { "email", "Email Address", "a@b.example" } };
+    request.note = AlertNote { "A note.", 330, 72 };
+    request.buttons = { { "Ok", 1, AlertButton::Key::returnKey }, { "Cancel", 0, AlertButton::Key::escapeKey } };
+
+    auto window = JuceUserInteraction::createAlertWindow (request);
+    JuceUserInteraction::showModally (*window);
+    auto& job = *window->getTextEditor ("jobsrv");
+    auto& email = *window->getTextEditor ("email");
+    EXPECT_TRUE (job.hasKeyboardFocus (false));
+
+    const auto icon = KalmeraLookAndFeel::getAlertIcon (juce::MessageBoxIconType::QuestionIcon);
+    const juce::Rectangle<int> iconArea (KalmeraLookAndFeel::alertIconInset, KalmeraLookAndFeel::alertIconInset,
+                                         icon.getWidth(), icon.getHeight());
+    for (auto* field : { &job, &email })
+        EXPECT_FALSE (iconArea.intersects (field->getBounds().withTop (field->getY() - 14)))
+            << iconArea.toString() << " " << field->getBounds().toString();
+
+    unsigned long shown = 0;
+    ASSERT_TRUE (
+        TestHelpers::pumpUntil ([&] { return (shown = XWindows::findWindow ("Client Information")) != 0; }, 10000));
+    ASSERT_TRUE (TestHelpers::pumpUntil (
+        [&]
+        {
+            if (! email.hasKeyboardFocus (false))
+                XWindows::pressKeys (shown, { "Tab" });
+            XWindows::poke (shown);
+            TestHelpers::pumpMessages (200);
+            return email.hasKeyboardFocus (false);
+        },
+        10000));
+    EXPECT_FALSE (job.hasKeyboardFocus (false));
+
+    // The focused field's frame is drawn in the focus colour, the other's not.
+    const auto frameColour = [&] (juce::TextEditor& field)
+    { return window->createComponentSnapshot (field.getBounds()).getPixelAt (field.getWidth() / 2, 0); };
+    const auto focusColour = KalmeraLookAndFeel::getInstance()->findColour (juce::TextEditor::focusedOutlineColourId);
+    EXPECT_EQ (frameColour (email), focusColour);
+    EXPECT_NE (frameColour (job), focusColour);
+
+    window->exitModalState (0);
+}
