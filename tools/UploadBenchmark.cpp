@@ -1,18 +1,23 @@
 // Uploads a generated 80-minute DDP set (its control files kept enciphered, as the export leaves
-// them) to the loopback FTP server of the tests through the program's FTP delivery, and in the same
-// run the same plain files with the curl command-line tool. Prints both times, their ratio and the
-// peak memory of this process, and checks the delivered set with md5sum -c.
+// them) through the program's FTP delivery to two loopback FTP servers, the tests' pyftpdlib server
+// and ProFTPD, and in the same run the same plain files with the curl command-line tool. The
+// servers run at normal priority; this process (and so curl) lowers its own once they are up.
+// Prints, per server, both times, their ratio, the part of the delivery's time that checking the
+// files on the server took (ProFTPD's HASH; on pyftpdlib, which has no hash command, the size, and
+// in a round of its own every file read back), and the peak memory of this process, and checks
+// every delivered set with md5sum -c.
 //   build/src/tavlo_upload_benchmark [folder [rounds]]    the generated data (about 2.6 GB with the
 //                                                         server's copies) goes to a new folder inside
 //                                                         folder (default: the temporary folder) and is
 //                                                         removed at the end; rounds of curl and
-//                                                         delivery (default 3), the best time of each
-//                                                         counts
+//                                                         delivery (default 3), in turn, the order
+//                                                         alternating; the best time of each counts
 #include "formats/DDPCipher.h"
 #include "upload/FTPDelivery.h"
 
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 #include "BenchmarkSupport.h"
@@ -23,22 +28,25 @@ constexpr juce::int64 imageBytes = (juce::int64) 80 * 60 * 75 * 2352;
 const juce::StringArray controlFiles { "DDPID", "DDPMS", "PQDESCR" };
 using namespace BenchmarkSupport;
 
-// Prints each status of the delivery once, with the time since it started.
-class ConsoleProgress : public JobProgress
+// Prints each status of the delivery once (not the running speed), with the time since it
+// started, and notes when the check on the server began. Replaces what the job folder holds.
+class ConsoleProgress : public JobProgress, public FTPDelivery::Listener
 {
 public:
     void setProgress (double) override {}
     void setStatusMessage (const juce::String& text) override
     {
+        if (text.endsWith (" left"))
+            return;
+        if (text.startsWith ("Checking"))
+            checkStarted = secondsSince (start);
         std::printf ("    %6.2f s  %s\n", secondsSince (start), text.toRawUTF8());
     }
     bool shouldExit() const override { return false; }
+    bool replaceExistingMaster (const juce::StringArray&) override { return true; }
 
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
-
-class Listener : public TransferListener
-{
+    double checkStarted = 0.0;
 };
 
 int runTool (const juce::StringArray& command, juce::String* output = nullptr)
@@ -101,11 +109,113 @@ bool makeSet (const juce::File& stored, const juce::File& plain, const juce::Blo
            && plain.getChildFile ("MD5-Checksum.md5").replaceWithText (md5);
 }
 
+// A loopback FTP server of the tests' (tests/support/servers), started at this process's priority.
+struct Server
+{
+    juce::String name, script;
+    juce::File root;
+    juce::ChildProcess process;
+    int port = 0;
+
+    bool start (const juce::File& work)
+    {
+        root = work.getChildFile (name + "-root");
+        root.createDirectory();
+        const auto portFile = work.getChildFile (name + ".port");
+        process.start ({ "/usr/bin/python3", juce::String (TAVLO_SOURCE_FOLDER) + "/tests/support/servers/" + script,
+                         "--root", root.getFullPathName(), "--port-file", portFile.getFullPathName() },
+                       0);
+        for (int waited = 0; waited < 15000 && ! portFile.existsAsFile(); waited += 20)
+            juce::Thread::sleep (20);
+        port = portFile.loadFileAsString().getIntValue();
+        return port > 0;
+    }
+
+    // Removes what a phase left on the server and writes everything out, so that every phase
+    // starts from the same state.
+    void clear (const juce::String& folder) const
+    {
+        root.getChildFile (folder).deleteRecursively();
+        runTool ({ "sync" });
+    }
+};
+
+struct Results
+{
+    Times curl, delivery;
+    double check = 1.0e9;
+    bool delivered = true;
+};
+
+bool deliveredIntact (const Server& server, const juce::String& folder)
+{
+    juce::String check;
+    const auto passed = runTool ({ "sh", "-c", "cd \"$1\" && md5sum -c --quiet MD5-Checksum.md5", "sh",
+                                   server.root.getChildFile (folder).getFullPathName() },
+                                 &check)
+                        == 0;
+    if (! passed)
+        std::printf ("  md5sum -c failed in the server's folder:\n%s", check.toRawUTF8());
+    return passed;
+}
+
+Times timeCurl (const Server& server, const juce::File& plain)
+{
+    server.clear ("curl");
+    int result = 0;
+    const auto times = measure (
+        [&]
+        {
+            result =
+                runTool ({ "curl", "-sS", "--ftp-create-dirs", "-T",
+                           plain.getFullPathName() + "/{IMAGE.DAT,CDTEXT.BIN,DDPID,DDPMS,PQDESCR,MD5-Checksum.md5}",
+                           "ftp://plant:secret@127.0.0.1:" + juce::String (server.port) + "/curl/" });
+        });
+    if (result != 0)
+        std::printf ("  curl failed: %d\n", result);
+    return times;
+}
+
+Times timeDelivery (const Server& server, const DeliverySet& set, const juce::BlowFish& cipher, bool readBack,
+                    Results& results)
+{
+    server.clear ("app");
+    PlantServer plant;
+    plant.host = "127.0.0.1";
+    plant.port = server.port;
+    plant.user = "plant";
+    plant.password = "secret";
+    plant.explicitTLS = false;
+    plant.readBack = readBack;
+
+    ConsoleProgress progress;
+    FTPDelivery delivery (plant, set, "app", &cipher, progress);
+    const auto times = measure ([&] { delivery.runJob (progress); });
+    std::printf ("    checked by %s: %.2f s\n", delivery.getCheck().describe().toRawUTF8(),
+                 times.wall - progress.checkStarted);
+    results.check = juce::jmin (results.check, times.wall - progress.checkStarted);
+
+    if (delivery.getResult() != FTPDelivery::Result::delivered)
+    {
+        std::printf ("  delivery failed: %s\n", delivery.getProblem().toRawUTF8());
+        results.delivered = false;
+    }
+    results.delivered = deliveredIntact (server, "app") && results.delivered;
+    return times;
+}
+
+bool report (const juce::String& title, int rounds, const Results& results, double peakBefore)
+{
+    std::printf ("\n%s\n", title.toRawUTF8());
+    const auto met = printComparison (rounds, { "curl", results.curl }, { { "Tavlo delivery", results.delivery } },
+                                      peakBefore, "delivery", 1.2);
+    std::printf ("Checking the files on the server (best): %.2f s of the delivery\n", results.check);
+    return met && results.delivered;
+}
+
 int run (const juce::File& work, int rounds)
 {
     const auto stored = work.getChildFile ("stored"), plain = work.getChildFile ("plain");
-    const auto root = work.getChildFile ("server");
-    root.createDirectory();
     const auto cipher = DDPCipher::makeRunCipher();
 
     std::printf ("Generating an 80-minute set (%lld bytes of image) in %s...\n", (long long) imageBytes,
@@ -124,73 +234,56 @@ int run (const juce::File& work, int rounds)
         return 2;
     }
 
-    const auto portFile = work.getChildFile ("port");
-    juce::ChildProcess server;
-    server.start ({ "/usr/bin/python3", juce::String (TAVLO_SOURCE_FOLDER) + "/tests/support/servers/ftp_server.py",
-                    "--root", root.getFullPathName(), "--port-file", portFile.getFullPathName() },
-                  0);
-    for (int waited = 0; waited < 15000 && ! portFile.existsAsFile(); waited += 20)
-        juce::Thread::sleep (20);
-    const auto port = portFile.loadFileAsString().getIntValue();
-    if (port <= 0)
-    {
-        std::printf ("The FTP server did not start\n");
-        return 2;
-    }
-
-    PlantServer plant;
-    plant.host = "127.0.0.1";
-    plant.port = port;
-    plant.user = "plant";
-    plant.password = "secret";
-    plant.explicitTLS = false;
-
-    Times curlBest, appBest;
-    bool delivered = true;
-    double peakBeforeDelivery = 0.0;
-    for (int round = 1; round <= rounds; ++round)
-    {
-        std::printf ("Round %d of %d\n  curl...\n", round, rounds);
-        root.getChildFile ("curl").deleteRecursively();
-        int curlResult = 0;
-        curlBest.keepBest (measure (
-            [&]
-            {
-                curlResult =
-                    runTool ({ "curl", "-sS", "--ftp-create-dirs", "-T",
-                               plain.getFullPathName() + "/{IMAGE.DAT,CDTEXT.BIN,DDPID,DDPMS,PQDESCR,MD5-Checksum.md5}",
-                               "ftp://plant:secret@127.0.0.1:" + juce::String (port) + "/curl/" });
-            }));
-        root.getChildFile ("curl").deleteRecursively();
-        if (curlResult != 0)
-            std::printf ("  curl failed: %d\n", curlResult);
-        if (round == 1)
-            peakBeforeDelivery = peakMegabytes();
-
-        std::printf ("  delivery...\n");
-        root.getChildFile ("app").deleteRecursively();
-        Listener listener;
-        FTPDelivery delivery (plant, *set, "app", cipher.get(), listener);
-        ConsoleProgress progress;
-        appBest.keepBest (measure ([&] { delivery.runJob (progress); }));
-        if (delivery.getResult() != FTPDelivery::Result::delivered)
+    Server servers[] { { "pyftpdlib", "ftp_server.py", {}, {}, 0 }, { "ProFTPD", "proftpd_server.py", {}, {}, 0 } };
+    for (auto& server : servers)
+        if (! server.start (work))
         {
-            std::printf ("  delivery failed: %s\n", delivery.getProblem().toRawUTF8());
-            delivered = false;
+            std::printf ("The %s server did not start\n", server.name.toRawUTF8());
+            return 2;
         }
+
+    // The servers keep their priority; the measured side (this process and curl) gives way to
+    // everything else on the machine.
+    setpriority (PRIO_PROCESS, 0, 10);
+
+    bool passed = true;
+    double peakBefore = 0.0;
+    for (auto& server : servers)
+    {
+        Results results;
+        for (int round = 1; round <= rounds; ++round)
+        {
+            std::printf ("%s, round %d of %d\n", server.name.toRawUTF8(), round, rounds);
+            const auto curlFirst = round % 2 == 1;
+            for (int phase = 0; phase < 2; ++phase)
+            {
+                if ((phase == 0) == curlFirst)
+                {
+                    std::printf ("  curl...\n");
+                    results.curl.keepBest (timeCurl (server, plain));
+                    if (peakBefore == 0.0)
+                        peakBefore = peakMegabytes();
+                }
+                else
+                {
+                    std::printf ("  delivery...\n");
+                    results.delivery.keepBest (timeDelivery (server, *set, *cipher, false, results));
+                }
+            }
+        }
+        passed = report ("To " + server.name + ":", rounds, results, peakBefore) && passed;
     }
 
-    juce::String check;
-    const auto checked = runTool ({ "sh", "-c", "cd \"$1\" && md5sum -c MD5-Checksum.md5", "sh",
-                                    root.getChildFile ("app").getFullPathName() },
-                                  &check)
-                         == 0;
-    std::printf ("\nmd5sum -c in the server's folder:\n%s", check.toRawUTF8());
-    server.kill();
+    // Without a hash command, the setting that reads every file back: its cost on its own.
+    Results readBack;
+    readBack.curl = timeCurl (servers[0], plain);
+    std::printf ("pyftpdlib, every file read back\n");
+    readBack.delivery = timeDelivery (servers[0], *set, *cipher, true, readBack);
+    report ("To pyftpdlib, read back (one round):", 1, readBack, peakBefore);
 
-    const auto met = printComparison (rounds, { "curl", curlBest }, { { "Tavlo delivery", appBest } },
-                                      peakBeforeDelivery, "delivery", 1.2);
-    return verdict (delivered && checked && met);
+    for (auto& server : servers)
+        server.process.kill();
+    return verdict (passed && readBack.delivered);
 }
 } // namespace
 

@@ -57,6 +57,9 @@ public:
     // Step 3's transfer of the master in folder, then the notice to the plant (the number is unused).
     bool exportFTP (juce::File folder, int);
     bool startRemoteActivity();
+    // The notice after a master arrived, offered again while it fails.
+    bool tellThePlant() { return upload->tellThePlant (client); }
+    MasterUpload& getUpload() { return *upload; }
     // Sends a set of files as they are (a studio's image) into the job's folder on the plant's server.
     bool deliverFileSet (const DeliverySet& set) { return upload->deliverOrRunStage (set, ftpDirectory); }
     // The master exported before belongs to the project being replaced: it goes.

@@ -73,6 +73,7 @@ std::unique_ptr<ProjectDocument::Opened> ProjectDocument::offerRecovery()
 
 void ProjectDocument::changed()
 {
+    ++changeCount;
     setFile (file, true);
     if (! isTimerRunning())
         startTimer (recoveryDelayMs);

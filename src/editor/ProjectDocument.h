@@ -28,6 +28,8 @@ public:
     // An edit of the disc or of the project's state.
     void changed();
     bool hasChanged() const { return changedSinceSave; }
+    // Counts every change: equal counts mean that nothing changed in between.
+    int getChangeCount() const { return changeCount; }
     const juce::File& getFile() const { return file; }
 
     // The application's name, then the project's name with a mark while it has unsaved changes.
@@ -79,6 +81,7 @@ private:
     MainComponent& screen;
     juce::File file;
     bool changedSinceSave = false;
+    int changeCount = 0;
     RecoveryFile recovery { RecoveryFile::defaultLocation() };
     std::unique_ptr<Opened> startProject;
 

@@ -190,6 +190,9 @@ void ProjectSteps::stepThree()
     screen.getPreview().stopForStep();
     auto& ui = UserInteraction::current();
 
+    if (tellThePlantAgain())
+        return;
+
     if (! screen.testCdBurned
         && ! ui.askOkCancel (
             MessageIcon::warning, "Warning!",
@@ -207,10 +210,27 @@ void ProjectSteps::stepThree()
     if (! uploadMaster())
         return;
 
+    lockAfterUpload();
+}
+
+void ProjectSteps::lockAfterUpload()
+{
+    untoldDelivery.reset();
     setEditingLocked (true);
     startButton.setEnabled (false);
     afterStep();
     screen.getDocument().changed();
+}
+
+// The master that arrived while the plant could not be told is still the project's: the plant is
+// told, nothing is sent again. True when that was the step's whole work.
+bool ProjectSteps::tellThePlantAgain()
+{
+    if (untoldDelivery != screen.getDocument().getChangeCount())
+        return false;
+    if (screen.tellThePlant())
+        lockAfterUpload();
+    return true;
 }
 
 // A studio's image goes out only when its checksums allow; a master of this program is checked
@@ -224,10 +244,16 @@ bool ProjectSteps::mayDeliverMaster()
 // the project open. A studio's image goes as the studio made it.
 bool ProjectSteps::uploadMaster()
 {
+    untoldDelivery.reset();
     const auto delivered = screen.masterType == MainComponent::ddpImageMaster
                                ? screen.getStudioMaster().deliver()
                                : screen.exportFTP (screen.getExportFolder(), 0);
-    return delivered && screen.startRemoteActivity();
+    if (! delivered)
+        return false;
+    if (screen.tellThePlant())
+        return true;
+    untoldDelivery = screen.getDocument().getChangeCount();
+    return false;
 }
 
 //==================================================================================================

@@ -52,6 +52,8 @@ private:
     void afterStep();
     bool mayDeliverMaster();
     bool uploadMaster();
+    bool tellThePlantAgain();
+    void lockAfterUpload();
     static std::optional<int> askForSlider (const juce::String& title, const juce::String& message, AlertSlider slider);
 
     MainComponent& screen;
@@ -60,6 +62,8 @@ private:
     juce::Label startLabel, burnLabel, uploadLabel;
     juce::ToggleButton multiDiscToggle;
     juce::HyperlinkButton recommendLink;
+    // A master that arrived at the plant while its notice failed: the project's change count then.
+    std::optional<int> untoldDelivery;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectSteps)
 };

@@ -4,7 +4,7 @@
 
 namespace
 {
-int replyCodeOf (const juce::String& reply) { return reply.substring (0, 3).getIntValue(); }
+using Outcome = FTPSession::Outcome;
 
 bool isNoRoomReply (int replyCode) { return replyCode == 452 || replyCode == 552; }
 
@@ -20,156 +20,374 @@ bool isTLSFailure (CURLcode code)
                             CURLE_SSL_CRL_BADFILE, CURLE_SSL_PINNEDPUBKEYNOTMATCH, CURLE_SSL_SHUTDOWN_FAILED });
 }
 
-// A broken or stalled connection, or a server that is briefly gone: sending again from what the
-// server holds may succeed. A refusal (login, no room, no permission) will not.
-bool isWorthResuming (CURLcode code, int replyCode)
+// A broken or stalled connection, a server that is briefly gone, or one that gave up a transfer
+// (4xx): trying again may succeed. A refusal (login, no room, no permission) will not.
+bool isWorthRetrying (CURLcode code, int replyCode)
 {
-    if (code == CURLE_UPLOAD_FAILED)
-        return replyCode >= 400 && replyCode < 500 && ! isNoRoomReply (replyCode);
+    if (isNoRoomReply (replyCode) || code == CURLE_REMOTE_DISK_FULL)
+        return false;
+    if (code == CURLE_UPLOAD_FAILED || code == CURLE_PARTIAL_FILE || code == CURLE_QUOTE_ERROR)
+        return replyCode >= 400 && replyCode < 500;
 
     return isOneOf (code, { CURLE_SEND_ERROR, CURLE_RECV_ERROR, CURLE_OPERATION_TIMEDOUT, CURLE_COULDNT_CONNECT,
-                            CURLE_PARTIAL_FILE, CURLE_GOT_NOTHING, CURLE_FTP_ACCEPT_FAILED, CURLE_FTP_ACCEPT_TIMEOUT });
+                            CURLE_GOT_NOTHING, CURLE_FTP_ACCEPT_FAILED, CURLE_FTP_ACCEPT_TIMEOUT,
+                            CURLE_FTP_WEIRD_SERVER_REPLY, CURLE_FTP_CANT_GET_HOST, CURLE_FTP_WEIRD_PASV_REPLY,
+                            CURLE_PARTIAL_FILE });
 }
 
 juce::String endSentence (const juce::String& text) { return text.endsWithChar ('.') ? text : text + "."; }
+
+juce::String capitalised (const juce::String& text) { return text.substring (0, 1).toUpperCase() + text.substring (1); }
+
+// The lines of the status shown while a file is sent.
+juce::String sendingStatus (const juce::String& name, int index, size_t count)
+{
+    return "Uploading " + name + " (" + juce::String (index + 1) + " of " + juce::String ((int) count) + ")";
+}
+
+// Waits in the job window's rhythm: the job stays responsive to Cancel.
+class NeverStop : public JobProgress
+{
+public:
+    void setProgress (double) override {}
+    void setStatusMessage (const juce::String&) override {}
+    bool shouldExit() const override { return false; }
+};
 } // namespace
 
 FTPDelivery::FTPDelivery (const PlantServer& plantServer, const DeliverySet& files, const juce::String& folder,
-                          const juce::BlowFish* decipherWith, TransferListener& transferListener)
-    : server (plantServer), set (files), remoteFolder (folder), cipher (decipherWith), listener (transferListener)
+                          const juce::BlowFish* decipherWith, Listener& deliveryListener)
+    : server (plantServer), set (files), jobFolder (folder), cipher (decipherWith), listener (deliveryListener),
+      deliveryId (juce::Uuid().toString().substring (0, 16))
 {
+}
+
+bool FTPDelivery::isPartialFileName (const juce::String& name)
+{
+    return name.startsWithChar ('.') && name.endsWith (".part") && name.length() > 6;
 }
 
 void FTPDelivery::runJob (JobProgress& progress)
 {
     result = Result::failed;
-    if (! configure())
+    parts.clear();
+    for (const auto& entry : set.files)
+    {
+        const auto name = entry.file.getFileName();
+        parts.push_back ({ entry, name, "." + name + "." + deliveryId + ".part", nullptr });
+    }
+
+    FTPSession session (server, jobFolder, progress);
+    if (! session.open())
+    {
+        fail ("The transfer could not be prepared: " + session.whyItFailed());
         return;
+    }
+
+    result = deliver (session, progress);
+    if (result != Result::delivered && partsMayExist)
+        removeParts();
+}
+
+FTPDelivery::Result FTPDelivery::deliver (FTPSession& session, JobProgress& progress)
+{
+    progress.setStatusMessage ("Connecting to the plant's server...");
+    progress.setProgress (-1.0);
+
+    juce::StringArray oldFiles, leftovers;
+    if (! survey (session, progress, oldFiles, leftovers))
+        return result;
+    if (! oldFiles.isEmpty() && ! listener.replaceExistingMaster (oldFiles))
+        return Result::declined;
 
     juce::int64 bytesBefore = 0;
-    const auto count = (int) set.files.size();
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < parts.size(); ++i)
     {
-        const auto& entry = set.files[(size_t) i];
-        progress.setStatusMessage ("Uploading " + entry.file.getFileName() + " (" + juce::String (i + 1) + " of "
-                                   + juce::String (count) + ")...");
-        result = sendFile (entry, bytesBefore, progress);
-        if (result != Result::delivered)
-            return;
-        bytesBefore += entry.size;
+        if (const auto sent = sendFile (session, parts[i], (int) i, bytesBefore, progress); sent != Result::delivered)
+            return sent;
+        bytesBefore += parts[i].entry.size;
     }
 
     progress.setProgress (-1.0);
     progress.setStatusMessage ("Checking the master on the server...");
-    result = checkRemoteSizes (progress);
+    for (auto& part : parts)
+        if (const auto checked = checkOnServer (session, part, progress); checked != Result::delivered)
+            return checked;
+
+    return putInPlace (session, oldFiles, leftovers, progress);
 }
 
-bool FTPDelivery::configure()
+// What the server offers to check files with, and what the job folder holds already: the files of
+// an earlier master, and what deliveries that broke off left behind.
+bool FTPDelivery::survey (FTPSession& session, JobProgress& progress, juce::StringArray& oldFiles,
+                          juce::StringArray& leftovers)
 {
-    client.addUrlListener (&listener);
+    juce::StringArray features;
+    result = withRetries (session, "connecting", progress, [&] { return session.features (features); });
+    if (result != Result::delivered)
+        return false;
+    check = ContentCheck::choose (features, server.readBack);
 
-    const auto stall = server.stallSeconds;
-    bool ok = client.initialize() && client.setOption (CURLOPT_NOSIGNAL, 1)
-              && client.setOption (CURLOPT_CONNECTTIMEOUT, stall) && client.setOption (CURLOPT_LOW_SPEED_LIMIT, 1)
-              && client.setOption (CURLOPT_LOW_SPEED_TIME, stall)
-              && client.setOption (CURLOPT_SERVER_RESPONSE_TIMEOUT, stall)
-              && client.setOption (CURLOPT_FTP_CREATE_MISSING_DIRS, (int) CURLFTP_CREATE_DIR_RETRY);
+    std::vector<FTPSession::RemoteFile> files;
+    result = withRetries (session, "looking into the job folder", progress, [&] { return session.list (files); });
+    if (result != Result::delivered)
+        return false;
 
-    if (ok && server.user.isNotEmpty())
-        ok = client.setOption (CURLOPT_USERNAME, server.user) && client.setOption (CURLOPT_PASSWORD, server.password);
-
-    // Certificate checks stay on: a plant with its own authority names its certificate file.
-    if (ok && server.explicitTLS)
-        ok = client.setOption (CURLOPT_USE_SSL, (int) CURLUSESSL_ALL)
-             && (server.caFile.isEmpty() || client.setOption (CURLOPT_CAINFO, server.caFile));
-
-    if (! ok)
-        fail ("The transfer could not be prepared: " + client.getErrorString());
-    return ok;
+    for (const auto& file : files)
+        (isPartialFileName (file.name) ? leftovers : oldFiles).add (file.name);
+    oldFiles.sortNatural();
+    return true;
 }
 
-FTPDelivery::Result FTPDelivery::sendFile (const DeliverySet::Entry& entry, juce::int64 bytesBefore,
+//==================================================================================================
+FTPDelivery::Result FTPDelivery::sendFile (FTPSession& session, Part& part, int index, juce::int64 bytesBefore,
                                            JobProgress& progress)
 {
-    const auto name = entry.file.getFileName();
-    juce::FileInputStream stream (entry.file);
-    if (! stream.openedOk() || (entry.enciphered && cipher == nullptr))
+    juce::FileInputStream stream (part.entry.file);
+    if (! stream.openedOk() || (part.entry.enciphered && cipher == nullptr))
     {
-        fail (entry.file.getFullPathName() + " could not be read.");
+        fail (part.entry.file.getFullPathName() + " could not be read.");
         return Result::failed;
     }
 
-    listener.setUploadPlace (bytesBefore, set.totalBytes(), entry.enciphered ? cipher : nullptr);
-    const juce::ScopedValueSetter<juce::InputStream*> forget (client.uploadStream, &stream, nullptr);
+    const auto status = sendingStatus (part.name, index, parts.size());
+    progress.setStatusMessage (status + "...");
+    if (check.needsDigest())
+        part.digest = std::make_unique<FileDigest> (
+            check.method == ContentCheck::Method::readBack ? FileDigest::Algorithm::md5 : check.algorithm);
 
+    auto& transfer = session.getListener();
+    transfer.setUploadPlace (bytesBefore, set.totalBytes(), part.entry.enciphered ? cipher : nullptr);
+    transfer.setUploadDigest (part.digest.get());
+    rate.reset();
+    transfer.setUploadProgress ([this, &progress, status] (juce::int64 sent) { reportRate (progress, status, sent); });
+
+    // Resumes go on from what the server holds of this delivery's own file, never from more than
+    // was handed over: a name of an earlier delivery, or an older master's file, never counts.
+    juce::int64 handedOver = 0, offset = 0;
+    auto outcome = Outcome::failed;
     for (int attempt = 0;; ++attempt)
     {
-        // The first attempt replaces whatever an earlier delivery left; a resumed one asks the
-        // server for the size it holds and goes on from there.
-        stream.setPosition (0);
-        if (! client.setOption (CURLOPT_URL, server.fileAddress (remoteFolder, name))
-            || ! client.setOption (CURLOPT_NOBODY, 0) || ! client.setOption (CURLOPT_UPLOAD, 1)
-            || ! client.setOption (CURLOPT_INFILESIZE_LARGE, entry.size)
-            || ! client.setOption (CURLOPT_RESUME_FROM_LARGE, (juce::int64) (attempt == 0 ? 0 : -1)))
+        if (attempt > 0)
         {
-            fail ("The transfer could not be prepared: " + client.getErrorString());
-            return Result::failed;
+            progress.setStatusMessage (status + ", resuming (" + juce::String (attempt) + " of "
+                                       + juce::String (server.resumeAttempts) + ")"
+                                       + juce::String::fromUTF8 ("\u2026"));
+            if (! pauseBeforeRetrying (progress))
+                break;
+            outcome = findResumePoint (session, part, handedOver, offset);
         }
-
-        const auto outcome = listener.perform (client, progress);
-        if (outcome == TransferListener::Outcome::completed)
-            return Result::delivered;
-        if (outcome == TransferListener::Outcome::cancelled)
-            return Result::cancelled;
-
-        const auto code = client.getLastResult();
-        if (! isWorthResuming (code, replyCodeOf (listener.getLastReply())) || attempt >= server.resumeAttempts)
+        if (attempt == 0 || outcome == Outcome::completed)
         {
-            describeFailure (name, attempt);
-            return Result::failed;
+            partsMayExist = true;
+            outcome = attempt > 0 && offset == part.entry.size ? Outcome::completed
+                                                               : session.upload (part.partName, stream, offset);
         }
+        handedOver = juce::jmax (handedOver, stream.getPosition());
 
-        if (! pauseBeforeResuming (progress))
-            return Result::cancelled;
+        if (outcome != Outcome::failed || ! worthRetrying (session) || attempt >= server.resumeAttempts)
+        {
+            if (outcome == Outcome::failed)
+                describeFailure (session, part.name, "sending " + part.name, attempt);
+            break;
+        }
     }
+
+    transfer.clearUpload();
+    if (outcome == Outcome::cancelled || progress.shouldExit())
+        return Result::cancelled;
+    return outcome == Outcome::completed ? Result::delivered : Result::failed;
 }
 
-FTPDelivery::Result FTPDelivery::checkRemoteSizes (JobProgress& progress)
+FTPSession::Outcome FTPDelivery::findResumePoint (FTPSession& session, const Part& part, juce::int64 handedOver,
+                                                  juce::int64& offset)
 {
-    for (const auto& entry : set.files)
-    {
-        const auto name = entry.file.getFileName();
-        if (! client.setOption (CURLOPT_URL, server.fileAddress (remoteFolder, name))
-            || ! client.setOption (CURLOPT_UPLOAD, 0) || ! client.setOption (CURLOPT_NOBODY, 1))
-        {
-            fail ("The transfer could not be prepared: " + client.getErrorString());
-            return Result::failed;
-        }
-
-        const auto outcome = listener.perform (client, progress);
-        if (outcome == TransferListener::Outcome::cancelled)
-            return Result::cancelled;
-
-        juce::int64 remoteSize = -1;
-        if (outcome != TransferListener::Outcome::completed
-            || ! client.getInfo (CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, remoteSize) || remoteSize < 0)
-        {
-            fail ("The size of " + name + " on the plant's server could not be checked: " + endSentence (whyItFailed())
-                  + serverReplyNote());
-            return Result::failed;
-        }
-
-        if (remoteSize != entry.size)
-        {
-            fail ("The plant's server holds " + juce::String (remoteSize) + " bytes of " + name + " instead of "
-                  + juce::String (entry.size) + ". The master has not been delivered.");
-            return Result::failed;
-        }
-    }
-    return Result::delivered;
+    std::optional<juce::int64> held;
+    const auto outcome = session.sizeOf (part.partName, held);
+    offset = held.has_value() && *held <= handedOver ? *held : 0;
+    return outcome;
 }
 
-bool FTPDelivery::pauseBeforeResuming (JobProgress& progress)
+FTPDelivery::Result FTPDelivery::checkOnServer (FTPSession& session, Part& part, JobProgress& progress)
+{
+    std::optional<juce::int64> size;
+    if (const auto sized = withRetries (session, "checking " + part.name, progress,
+                                        [&] { return session.sizeOf (part.partName, size); });
+        sized != Result::delivered)
+        return sized;
+
+    if (size.value_or (-1) != part.entry.size)
+    {
+        fail ("The plant's server holds " + juce::String (size.value_or (0)) + " bytes of " + part.name + " instead of "
+              + juce::String (part.entry.size) + ". The master has not been delivered.");
+        return Result::failed;
+    }
+
+    if (! check.needsDigest())
+        return Result::delivered;
+
+    std::optional<juce::String> remote;
+    auto readingBack = check.method == ContentCheck::Method::readBack;
+    if (! readingBack)
+    {
+        const auto asked = askForDigest (session, part, progress, remote);
+        if (asked != Result::delivered && asked != Result::notRun)
+            return asked;
+
+        // A server that refuses the hash command it announced: the check falls back to what it
+        // would be without one.
+        if (asked == Result::notRun)
+        {
+            if (! server.readBack)
+                return Result::delivered;
+            readingBack = true;
+        }
+    }
+    if (readingBack)
+        if (const auto read = readBack (session, part, progress, remote); read != Result::delivered)
+            return read;
+
+    const auto local = part.digest->toHexString();
+    if (part.digest->getBytesTaken() == part.entry.size && remote == local)
+        return Result::delivered;
+
+    const auto algorithm = FileDigest::nameOf (part.digest->getAlgorithm());
+    fail (part.name + " did not arrive intact: "
+          + (readingBack ? "read back from the plant's server, its " + algorithm + " is "
+                         : "the plant's server gives its " + algorithm + " as ")
+          + remote.value_or ("(none)") + ", but the file sent has " + local + ". The master has not been delivered.");
+    return Result::failed;
+}
+
+// notRun when the server refuses the command.
+FTPDelivery::Result FTPDelivery::askForDigest (FTPSession& session, const Part& part, JobProgress& progress,
+                                               std::optional<juce::String>& digest)
+{
+    const auto asked = runCommands (session, "checking " + part.name, progress, check.commandsFor (part.partName));
+    if (asked == Result::failed && session.lastReply().code >= 500)
+    {
+        problem = {};
+        return Result::notRun;
+    }
+    if (asked == Result::delivered)
+        digest = check.digestIn (session.lastReply());
+    return asked;
+}
+
+FTPDelivery::Result FTPDelivery::readBack (FTPSession& session, const Part& part, JobProgress& progress,
+                                           std::optional<juce::String>& digest)
+{
+    return withRetries (session, "reading back " + part.name, progress,
+                        [&]
+                        {
+                            DigestOutputStream received (part.digest->getAlgorithm());
+                            const auto outcome = session.download (part.partName, received);
+                            digest = received.getDigest().toHexString();
+                            return outcome;
+                        });
+}
+
+FTPDelivery::Result FTPDelivery::runCommands (FTPSession& session, const juce::String& activity, JobProgress& progress,
+                                              const juce::StringArray& commands)
+{
+    if (commands.isEmpty())
+        return Result::delivered;
+    return withRetries (session, activity, progress, [&] { return session.run (commands); });
+}
+
+// A file takes its real name. A server that does not rename over a file gets the old one removed
+// first; a rename whose reply a dropped connection took along has happened already.
+FTPDelivery::Result FTPDelivery::placeFile (FTPSession& session, const Part& part, JobProgress& progress)
+{
+    const auto activity = "putting " + part.name + " in place";
+    const auto renamed = runCommands (session, activity, progress, { "RNFR " + part.partName, "RNTO " + part.name });
+    if (renamed != Result::failed || session.lastReply().code < 500)
+        return renamed;
+
+    std::optional<juce::int64> partSize, size;
+    if (session.sizeOf (part.partName, partSize) != Outcome::completed
+        || session.sizeOf (part.name, size) != Outcome::completed)
+        return Result::failed;
+    if (! partSize.has_value())
+        return size == part.entry.size ? Result::delivered : Result::failed;
+
+    return runCommands (session, activity, progress,
+                        { "DELE " + part.name, "RNFR " + part.partName, "RNTO " + part.name });
+}
+
+// The old checksum file goes first, so that no checksum file ever sits beside files it does not
+// describe; the new one comes last, once every other file is in place.
+FTPDelivery::Result FTPDelivery::putInPlace (FTPSession& session, const juce::StringArray& oldFiles,
+                                             const juce::StringArray& leftovers, JobProgress& progress)
+{
+    const auto& checksumFile = parts.back();
+    juce::StringArray first, stale;
+    for (const auto& name : oldFiles)
+    {
+        const bool replaced = std::any_of (parts.begin(), parts.end(), [&] (const Part& p) { return p.name == name; });
+        if (name == checksumFile.name)
+            first.add ("DELE " + name);
+        else if (! replaced)
+            stale.add ("DELE " + name);
+    }
+    for (const auto& name : leftovers)
+        stale.add ("*DELE " + name);
+
+    auto placed = runCommands (session, "replacing the old master", progress, first);
+    for (size_t i = 0; i + 1 < parts.size() && placed == Result::delivered; ++i)
+        placed = placeFile (session, parts[i], progress);
+    if (placed == Result::delivered)
+        placed = runCommands (session, "removing the old master's files", progress, stale);
+    if (placed == Result::delivered)
+        placed = placeFile (session, checksumFile, progress);
+    return placed;
+}
+
+// What a delivery that did not end leaves on the server goes, as far as the server lets it within
+// a few seconds (also after Cancel, whose abort ended the connection).
+void FTPDelivery::removeParts()
+{
+    juce::StringArray commands;
+    for (const auto& part : parts)
+        commands.add ("*DELE " + part.partName);
+
+    auto quick = server;
+    quick.stallSeconds = juce::jmin (server.stallSeconds, 3);
+    NeverStop unstoppable;
+    FTPSession cleanup (quick, jobFolder, unstoppable);
+    if (cleanup.open())
+        cleanup.run (commands);
+}
+
+//==================================================================================================
+FTPDelivery::Result FTPDelivery::withRetries (FTPSession& session, const juce::String& activity, JobProgress& progress,
+                                              const Command& command)
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        const auto outcome = command();
+        if (outcome == Outcome::completed)
+            return Result::delivered;
+        if (outcome == Outcome::cancelled || progress.shouldExit())
+            return Result::cancelled;
+        if (! worthRetrying (session) || attempt >= server.resumeAttempts)
+        {
+            describeFailure (session, {}, activity, attempt);
+            return Result::failed;
+        }
+        if (! pauseBeforeRetrying (progress))
+            return Result::cancelled;
+    }
+}
+
+// A server that spoke as it dropped the connection, in words a secure connection kept from us,
+// ended the transfer on purpose: sending it all again would most likely end the same way.
+bool FTPDelivery::worthRetrying (const FTPSession& session) const
+{
+    return ! session.serverSpokeUnread() && isWorthRetrying (session.lastResult(), session.lastReply().code);
+}
+
+bool FTPDelivery::pauseBeforeRetrying (JobProgress& progress)
 {
     for (int waited = 0; waited < 1000; waited += 50)
     {
@@ -180,23 +398,26 @@ bool FTPDelivery::pauseBeforeResuming (JobProgress& progress)
     return ! progress.shouldExit();
 }
 
+// Called on the transfer's thread as bytes go out: the speed and the time left, twice a second.
+void FTPDelivery::reportRate (JobProgress& progress, const juce::String& status, juce::int64 setBytesSent)
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    rate.add (now, setBytesSent);
+    if (now - lastRateReport < 0.5 || rate.bytesPerSecond() <= 0.0)
+        return;
+
+    lastRateReport = now;
+    progress.setStatusMessage (status + " at "
+                               + TransferRate::describe (rate.bytesPerSecond(), set.totalBytes() - setBytesSent));
+}
+
 //==================================================================================================
-juce::String FTPDelivery::whyItFailed() const
+void FTPDelivery::describeFailure (const FTPSession& session, const juce::String& fileName,
+                                   const juce::String& activity, int attempts)
 {
-    const auto detail = client.getErrorDetail();
-    return detail.isNotEmpty() ? detail : client.getErrorString();
-}
-
-juce::String FTPDelivery::serverReplyNote() const
-{
-    const auto reply = listener.getLastReply();
-    return replyCodeOf (reply) >= 400 ? "\n\nThe server replied: " + reply : juce::String();
-}
-
-void FTPDelivery::describeFailure (const juce::String& name, int attempts)
-{
-    const auto code = client.getLastResult();
-    const auto why = endSentence (whyItFailed());
+    const auto code = session.lastResult();
+    const auto reply = session.lastReply();
+    const auto why = endSentence (session.whyItFailed());
     const auto address = server.host + ":" + juce::String (server.port);
 
     juce::String cause;
@@ -204,19 +425,25 @@ void FTPDelivery::describeFailure (const juce::String& name, int attempts)
         cause = "The plant's server " + address + " refused the login"
                 + (server.user.isNotEmpty() ? " of \"" + server.user + "\"" : juce::String())
                 + ": check the user name and password in the settings.";
-    else if (code == CURLE_REMOTE_DISK_FULL || isNoRoomReply (replyCodeOf (listener.getLastReply())))
-        cause = "The plant's server has no room for " + name + ": its disk or the quota of your account is full.";
+    else if (code == CURLE_REMOTE_DISK_FULL || isNoRoomReply (reply.code))
+        cause = "The plant's server has no room for " + (fileName.isNotEmpty() ? fileName : "the master")
+                + ": its disk or the quota of your account is full.";
+    else if (session.serverSpokeUnread())
+        cause = "The plant's server stopped taking " + (fileName.isNotEmpty() ? fileName : "the master")
+                + " and closed the connection; its reply cannot be read over the secure connection. Most likely its "
+                  "disk or the quota of your account is full. ("
+                + why + ")";
     else if (isTLSFailure (code))
         cause = "The secure connection (TLS) to the plant's server " + address + " failed: " + why;
     else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST)
         cause = "The plant's server " + address + " could not be reached: " + why;
-    else if (isWorthResuming (code, replyCodeOf (listener.getLastReply())))
-        cause = "The connection to the plant's server broke off while sending " + name + " and could not be resumed ("
+    else if (isWorthRetrying (code, reply.code))
+        cause = "The connection to the plant's server broke off while " + activity + " and could not be resumed ("
                 + juce::String (attempts + 1) + " attempts): " + why;
     else
-        cause = "Sending " + name + " to the plant's server failed: " + why;
+        cause = capitalised (activity) + " failed: " + why;
 
-    fail (cause + serverReplyNote());
+    fail (cause + (reply.isError() ? "\n\nThe server replied: " + reply.summary() : juce::String()));
 }
 
 void FTPDelivery::fail (const juce::String& what) { problem = what; }

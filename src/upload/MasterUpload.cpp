@@ -1,7 +1,5 @@
 #include "upload/MasterUpload.h"
 
-#include "upload/FTPDelivery.h"
-
 namespace
 {
 // The names of the control files our DDP export keeps enciphered, and of its checksum file.
@@ -19,7 +17,33 @@ private:
     std::function<void (JobProgress&)> function;
 };
 
-void reportUserAbort() { UserInteraction::current().showMessage (MessageIcon::warning, "Ready!", "User abort.", "OK"); }
+// The window's progress, which also ends the job when the program asks it to stop.
+class StoppableProgress : public JobProgress
+{
+public:
+    StoppableProgress (JobProgress& windowProgress, const std::atomic<bool>& stopRequested)
+        : window (windowProgress), stop (stopRequested)
+    {
+    }
+
+    void setProgress (double progress) override { window.setProgress (progress); }
+    void setStatusMessage (const juce::String& text) override { window.setStatusMessage (text); }
+    bool shouldExit() const override { return stop || window.shouldExit(); }
+
+private:
+    JobProgress& window;
+    const std::atomic<bool>& stop;
+};
+
+// The names listed in a question, the first few of a long list.
+juce::String listOf (const juce::StringArray& names)
+{
+    constexpr int shown = 8;
+    auto first = names;
+    first.removeRange (shown, names.size());
+    return first.joinIntoString (", ")
+           + (names.size() > shown ? " and " + juce::String (names.size() - shown) + " more" : juce::String());
+}
 } // namespace
 
 MasterUpload::MasterUpload (const juce::BlowFish& runCipher) : cipher (runCipher) {}
@@ -39,9 +63,29 @@ bool MasterUpload::runInTransferWindow (BackgroundJob& job)
     options.hasProgressBar = true;
     options.hasCancelButton = true;
     options.cancelButtonText = "Cancel";
-    // A cancelled transfer ends within about a second; the window must never kill it.
+    // A cancelled transfer ends within about a second, and clears up within a few more; the
+    // window must never kill it.
     options.stopTimeoutMs = 30000;
-    return UserInteraction::current().runJob (job, options);
+
+    if (stopRequested)
+        return false;
+
+    transferring = true;
+    FunctionJob stoppable (
+        [&] (JobProgress& windowProgress)
+        {
+            StoppableProgress progress (windowProgress, stopRequested);
+            job.runJob (progress);
+        });
+    const auto ranToEnd = UserInteraction::current().runJob (stoppable, options);
+    transferring = false;
+    return ranToEnd && ! stopRequested;
+}
+
+void MasterUpload::reportUserAbort() const
+{
+    if (! stopRequested)
+        UserInteraction::current().showMessage (MessageIcon::warning, "Ready!", "User abort.", "OK");
 }
 
 //==================================================================================================
@@ -62,21 +106,50 @@ bool MasterUpload::exportFTP (const juce::File& folder, const juce::String& remo
 
 bool MasterUpload::deliver (const DeliverySet& set, const juce::String& remoteFolder)
 {
+    if (! ClientInformation::isUsableJobText (remoteFolder))
+    {
+        UserInteraction::current().showError ("The job number \"" + remoteFolder
+                                              + "\" cannot name a folder on the plant's server: enter the job number "
+                                                "again in step 1.");
+        return false;
+    }
+
+    jobFolder = remoteFolder;
+    masterSent = false;
     FTPDelivery delivery (PlantServer::fromSettings(), set, remoteFolder, &cipher, *this);
     const auto ranToEnd = runInTransferWindow (delivery);
 
-    if (! ranToEnd || delivery.getResult() == FTPDelivery::Result::cancelled)
+    switch (delivery.getResult())
     {
-        reportUserAbort();
-        return false;
+        case FTPDelivery::Result::delivered:
+            masterSent = ranToEnd;
+            if (! ranToEnd)
+                reportUserAbort();
+            return ranToEnd;
+        case FTPDelivery::Result::declined:
+            return false;
+        case FTPDelivery::Result::failed:
+            if (ranToEnd)
+            {
+                UserInteraction::current().showError (delivery.getProblem());
+                return false;
+            }
+            break;
+        case FTPDelivery::Result::notRun:
+        case FTPDelivery::Result::cancelled:
+        default:
+            break;
     }
+    reportUserAbort();
+    return false;
+}
 
-    if (delivery.getResult() != FTPDelivery::Result::delivered)
-    {
-        UserInteraction::current().showError (delivery.getProblem());
-        return false;
-    }
-    return true;
+bool MasterUpload::replaceExistingMaster (const juce::StringArray& fileNames)
+{
+    return UserInteraction::current().askOkCancel (MessageIcon::question, "Replace Master",
+                                                   "The plant's server already holds a master for job " + jobFolder
+                                                       + " (" + listOf (fileNames) + "). Replace it?",
+                                                   "Replace", "Cancel");
 }
 
 bool MasterUpload::deliverOrRunStage (const DeliverySet& set, const juce::String& remoteFolder)
@@ -86,6 +159,7 @@ bool MasterUpload::deliverOrRunStage (const DeliverySet& set, const juce::String
 
 bool MasterUpload::runTimedStage()
 {
+    masterSent = false;
     FunctionJob stage (
         [] (JobProgress& progress)
         {
@@ -107,17 +181,13 @@ bool MasterUpload::runTimedStage()
 }
 
 //==================================================================================================
-bool MasterUpload::startRemoteActivity (const ClientDetails& client)
+MasterUpload::Notice MasterUpload::notify (const ClientDetails& client)
 {
-    auto& ui = UserInteraction::current();
     const auto server = PlantServer::fromSettings();
 
     cURLWrapper request (false);
     if (! request.initialize())
-    {
-        ui.showError (request.getErrorString());
-        return false;
-    }
+        return { false, false, request.getErrorString(), {} };
 
     // Each value escaped: an "&" or a space in one of them must not change or break the request.
     const auto escaped = [] (const juce::String& value) { return juce::URL::addEscapeChars (value, true); };
@@ -131,10 +201,7 @@ bool MasterUpload::startRemoteActivity (const ClientDetails& client)
         || ! request.setOption (CURLOPT_LOW_SPEED_LIMIT, 0) || ! request.setOption (CURLOPT_UPLOAD, 0)
         || ! request.setOption (CURLOPT_NOSIGNAL, 1) || ! request.setOption (CURLOPT_URL, address)
         || ! request.setOption (CURLOPT_HTTPGET, 1))
-    {
-        ui.showError (request.getErrorString());
-        return false;
-    }
+        return { false, false, request.getErrorString(), {} };
 
     juce::MemoryOutputStream reply (256);
     request.downloadStream = &reply;
@@ -150,27 +217,58 @@ bool MasterUpload::startRemoteActivity (const ClientDetails& client)
     request.removeUrlListener (this);
 
     if (! ranToEnd || outcome == Outcome::cancelled)
-    {
-        reportUserAbort();
-        return false;
-    }
-
+        return { false, true, {}, {} };
     if (outcome == Outcome::failed)
-    {
-        ui.showError (request.getErrorString());
-        return false;
-    }
+        return { false, false, request.getErrorString(), {} };
 
     const auto text = reply.toString().trim();
     long status = 0;
     request.getInfo (CURLINFO_RESPONSE_CODE, status);
     if (status >= 400)
-    {
-        ui.showError ("The plant's web service answered with status " + juce::String ((int) status)
-                      + ": the upload was not registered.\n\n" + text);
-        return false;
-    }
+        return { false,
+                 false,
+                 "The plant's web service answered with status " + juce::String ((int) status)
+                     + ": the upload was not registered.\n\n" + text,
+                 {} };
+    return { true, false, {}, text };
+}
 
-    ui.showMessage (MessageIcon::information, "Ready!", text, "OK");
-    return true;
+bool MasterUpload::startRemoteActivity (const ClientDetails& client)
+{
+    const auto notice = notify (client);
+    auto& ui = UserInteraction::current();
+    if (notice.cancelled)
+        reportUserAbort();
+    else if (! notice.told)
+        ui.showError (notice.problem);
+    else
+        ui.showMessage (MessageIcon::information, "Ready!", notice.reply, "OK");
+    return notice.told;
+}
+
+bool MasterUpload::tellThePlant (const ClientDetails& client)
+{
+    if (! masterSent)
+        return startRemoteActivity (client);
+
+    auto& ui = UserInteraction::current();
+    for (;;)
+    {
+        const auto notice = notify (client);
+        if (notice.told)
+        {
+            ui.showMessage (MessageIcon::information, "Ready!", notice.reply, "OK");
+            return true;
+        }
+        if (stopRequested)
+            return false;
+
+        const auto why = notice.cancelled ? juce::String ("you stopped the notice.") : notice.problem;
+        if (! ui.askOkCancel (MessageIcon::warning, "Plant Not Told",
+                              "The master of job " + client.jobNumber
+                                  + " has arrived on the plant's server, but the plant has not been told: " + why
+                                  + "\n\nTell the plant again? The master is not sent again.",
+                              "Tell Again", "Later"))
+            return false;
+    }
 }

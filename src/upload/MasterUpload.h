@@ -2,14 +2,17 @@
 
 #include "upload/ClientInformation.h"
 #include "upload/DeliverySet.h"
+#include "upload/FTPDelivery.h"
 #include "upload/PlantServer.h"
 #include "upload/TransferListener.h"
+
+#include <atomic>
 
 // Step 3: the binding acknowledgement, the transfer of the finished master to the plant and the
 // notice to the plant's web service. With a plant server in the settings the transfer delivers the
 // master's file set; without one this demo build shows its timed transfer stage. Every operation
 // has shown its message when it returns false.
-class MasterUpload : public TransferListener
+class MasterUpload : public TransferListener, private FTPDelivery::Listener
 {
 public:
     // The cipher that the master's control files are kept in (lent, the run's own).
@@ -31,13 +34,37 @@ public:
     // Tells the plant's web service which job was uploaded; shows its reply.
     bool startRemoteActivity (const ClientDetails& client);
 
+    // After the master has arrived: tells the plant's web service, and while that fails, says that
+    // the master is there but the plant has not been told and offers to try again (the master is
+    // not sent again). True once the plant has been told.
+    bool tellThePlant (const ClientDetails& client);
+
+    // Whether a transfer or a notice runs now, behind the transfer window.
+    bool isTransferring() const { return transferring; }
+
+    // Stops the running transfer as Cancel does (within about a second), without "User abort.",
+    // and starts no other: the program is closing.
+    void stopTransfer() { stopRequested = true; }
+
     // How long the timed stage takes to fill its bar.
     static constexpr int timedStageMilliseconds = 10000;
 
 private:
+    struct Notice
+    {
+        bool told = false, cancelled = false;
+        juce::String problem, reply;
+    };
+
+    Notice notify (const ClientDetails& client);
+    bool replaceExistingMaster (const juce::StringArray& fileNames) override;
     bool runTimedStage();
     bool runInTransferWindow (BackgroundJob& job);
+    void reportUserAbort() const;
 
     const juce::BlowFish& cipher;
+    juce::String jobFolder;
+    bool masterSent = false; // the last transfer sent a master (not the timed stage)
+    std::atomic<bool> transferring { false }, stopRequested { false };
     JUCE_DECLARE_NON_COPYABLE (MasterUpload)
 };

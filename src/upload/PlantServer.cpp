@@ -12,11 +12,13 @@ juce::String PlantServer::fileAddress (const juce::String& folder, const juce::S
     elements.add (name);
     elements.removeEmptyStrings();
 
-    juce::String address = "ftp://" + host + ":" + juce::String (port);
+    auto address = serverAddress().dropLastCharacters (1);
     for (const auto& element : elements)
         address << "/" << juce::URL::addEscapeChars (element, false);
     return address;
 }
+
+juce::String PlantServer::serverAddress() const { return "ftp://" + host + ":" + juce::String (port) + "/"; }
 
 PlantServer PlantServer::fromSettings()
 {
@@ -38,5 +40,6 @@ PlantServer PlantServer::fromSettings()
     server.resumeAttempts = number ("ftpresumeattempts", 5, 0);
     server.stallSeconds = number ("ftpstalltimeout", 60, 1);
     server.requestTimeoutSeconds = number ("remoteactivitytimeout", 600, 1);
+    server.readBack = settings.getValue ("ftpverify", "size").trim().equalsIgnoreCase ("readback");
     return server;
 }

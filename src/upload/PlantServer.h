@@ -16,6 +16,7 @@ struct PlantServer
     int resumeAttempts = 5; // resumes per file after a dropped connection or a stall
     int stallSeconds = 60; // no progress for this long counts as a dropped connection
     int requestTimeoutSeconds = 600;
+    bool readBack = false; // "readback": without a hash command, every file is read back and compared
 
     bool isConfigured() const { return host.isNotEmpty(); }
 
@@ -24,6 +25,8 @@ struct PlantServer
 
     // "ftp://host:port/base/folder/name", each path element escaped.
     juce::String fileAddress (const juce::String& folder, const juce::String& name) const;
+    // "ftp://host:port/": the login's own folder.
+    juce::String serverAddress() const;
 
     // From the settings as they are on disk now: a plant's installer may change them while the
     // program runs.

@@ -15,7 +15,7 @@ TransferListener::Outcome TransferListener::perform (cURLWrapper& client, JobPro
     transferEnded.reset();
     {
         const juce::ScopedLock lock (replyLock);
-        lastReply = {};
+        replyLines.clear();
     }
 
     client.startTransfer();
@@ -40,10 +40,33 @@ void TransferListener::setUploadPlace (juce::int64 before, juce::int64 total, co
     cipher = decipherWith;
 }
 
+void TransferListener::setUploadDigest (FileDigest* uploadDigest) { digest = uploadDigest; }
+
+void TransferListener::setUploadEndsWhen (std::function<bool()> condition) { uploadEndsWhen = std::move (condition); }
+
+void TransferListener::setUploadProgress (std::function<void (juce::int64)> report)
+{
+    uploadProgress = std::move (report);
+}
+
+void TransferListener::clearUpload()
+{
+    setUploadPlace (0, 0, nullptr);
+    digest = nullptr;
+    uploadEndsWhen = nullptr;
+    uploadProgress = nullptr;
+}
+
 juce::String TransferListener::getLastReply() const
 {
     const juce::ScopedLock lock (replyLock);
-    return lastReply;
+    return replyLines.isEmpty() ? juce::String() : replyLines[replyLines.size() - 1];
+}
+
+FTPReply TransferListener::getLastFullReply() const
+{
+    const juce::ScopedLock lock (replyLock);
+    return FTPReply::lastOf (replyLines);
 }
 
 //==================================================================================================
@@ -75,8 +98,11 @@ int TransferListener::progress (void* client, double dltotal, double dlnow, doub
     if (abortTransfer)
         return -1;
 
+    auto& wrapper = *static_cast<cURLWrapper*> (client);
     if (auto* jobWindow = window)
-        jobWindow->setProgress (fractionDone (*static_cast<cURLWrapper*> (client), dltotal, dlnow, ultotal, ulnow));
+        jobWindow->setProgress (fractionDone (wrapper, dltotal, dlnow, ultotal, ulnow));
+    if (uploadProgress != nullptr && wrapper.uploadStream != nullptr)
+        uploadProgress (bytesBefore + wrapper.uploadStream->getPosition());
     return 0;
 }
 
@@ -104,7 +130,14 @@ unsigned long TransferListener::read (void* buffer, unsigned long size, unsigned
     if (stream == nullptr || stream->getTotalLength() <= 0 || bytes == 0)
         return 0;
 
+    // No more bytes: libcurl ends the upload and reads the server's reply.
+    if (uploadEndsWhen != nullptr && uploadEndsWhen())
+        return 0;
+
+    const auto offset = stream->getPosition();
     const auto count = UploadReader::read (*stream, buffer, bytes, cipher);
+    if (digest != nullptr)
+        digest->add (offset, buffer, count);
 
     // Nothing more although the file goes on: the file could not be read, which must not pass for
     // its end.
@@ -128,7 +161,7 @@ unsigned long TransferListener::header (void* data, unsigned long size, unsigned
     if (line.trim().isNotEmpty())
     {
         const juce::ScopedLock lock (replyLock);
-        lastReply = line.trim();
+        replyLines.add (line.trimEnd());
     }
     return bytes;
 }

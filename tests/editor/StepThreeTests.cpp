@@ -45,6 +45,7 @@ protected:
     }
 
     juce::File serviceLog() const { return service.folder().getChildFile ("requests.log"); }
+    int noticesSent() const { return juce::StringArray::fromLines (serviceLog().loadFileAsString().trim()).size(); }
 
     ScopedSettings settings;
     LocalServer service;
@@ -84,20 +85,6 @@ TEST_F (StepThree, AFailedDeliveryLeavesTheProjectOpenAndTellsNoOne)
     expectOpen();
 }
 
-TEST_F (StepThree, ARefusedNoticeLeavesTheProjectOpen)
-{
-    LocalServer refusing;
-    ASSERT_TRUE (refusing.start ("http_server.py", { "--status", "500", "--body", "Database down" }));
-    settings.set ("remoteactivityurl", "http://" + refusing.address() + "/startremoteactivity.php");
-    useServer();
-    uploadFreshMaster();
-
-    EXPECT_EQ (
-        ui.getSummaries().strings.getLast(),
-        "Error!: The plant's web service answered with status 500: the upload was not registered.\n\nDatabase down");
-    expectOpen();
-}
-
 TEST_F (StepThree, WithoutAServerTheTimedStageCanBeCancelled)
 {
     auto& s = open();
@@ -110,4 +97,46 @@ TEST_F (StepThree, WithoutAServerTheTimedStageCanBeCancelled)
     EXPECT_EQ (ui.getSummaries().strings.getLast(), "Ready!: User abort.");
     EXPECT_FALSE (serviceLog().exists());
     expectOpen();
+}
+
+// The master arrived, but the plant's web service failed: the customer hears just that and may
+// tell the plant again, at once or with the next click on Upload, without sending the master again;
+// the project stays open until the plant has been told.
+TEST_F (StepThree, AFailedNoticeAfterADeliveryIsOfferedAgainWithoutSendingTheMasterAgain)
+{
+    LocalServer failingTwice;
+    ASSERT_TRUE (failingTwice.start ("http_server.py", { "--body", "Upload registered.", "--log",
+                                                         serviceLog().getFullPathName(), "--fail-first", "2" }));
+    settings.set ("remoteactivityurl", "http://" + failingTwice.address() + "/startremoteactivity.php");
+    useServer();
+
+    auto& s = open();
+    loadFiles (makeFiles ({ 400, 300 }));
+    ui.clear();
+    for (const bool answer : { true, true, true, false }) // Ignore, AGREED, Tell Again, Later
+        ui.answerOkCancel (answer);
+    click (s.getUploadButton());
+
+    const juce::String untold =
+        "Plant Not Told: The master of job AB12345 has arrived on the plant's server, but the plant has not been "
+        "told: The plant's web service answered with status 500: the upload was not registered.\n\nDatabase down"
+        "\n\nTell the plant again? The master is not sent again.";
+    const auto questions = ui.getCalls ("question");
+    ASSERT_EQ (questions.size(), 4u);
+    EXPECT_EQ (questions[2].summary(), untold);
+    EXPECT_EQ (questions[3].summary(), untold);
+    EXPECT_EQ (questions[3].buttons, (juce::StringArray { "Tell Again", "Later" }));
+    EXPECT_EQ (noticesSent(), 2);
+    expectOpen();
+    const auto image = ftp.root().getChildFile ("AB12345/IMAGE.DAT");
+    ASSERT_TRUE (image.existsAsFile());
+    const auto sentAt = image.getLastModificationTime();
+
+    // Step 3 again: the plant is told, nothing is asked or sent again, and the project is locked.
+    ui.clear();
+    click (s.getUploadButton());
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray { "Ready!: Upload registered." });
+    EXPECT_EQ (noticesSent(), 3);
+    EXPECT_EQ (image.getLastModificationTime(), sentAt);
+    EXPECT_TRUE (screen->projectLocked);
 }

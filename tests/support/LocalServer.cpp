@@ -30,7 +30,7 @@ LocalServer::~LocalServer()
 juce::File LocalServer::scriptsFolder() { return juce::File (TAVLO_TEST_SERVERS_FOLDER); }
 
 //==================================================================================================
-LocalFTPServer::LocalFTPServer (const juce::StringArray& options, bool tls)
+LocalFTPServer::LocalFTPServer (const juce::StringArray& options, bool tls, FTPServerKind kind)
 {
     root().createDirectory();
     juce::StringArray arguments { "--root", root().getFullPathName() };
@@ -40,5 +40,22 @@ LocalFTPServer::LocalFTPServer (const juce::StringArray& options, bool tls)
         arguments.addArray ({ "--tls-folder", certificate().getParentDirectory().getFullPathName() });
     }
     arguments.addArray (options);
-    start ("ftp_server.py", arguments);
+    start (kind == FTPServerKind::proftpd ? "proftpd_server.py" : "ftp_server.py", arguments);
+}
+
+//==================================================================================================
+LocalFTPRelay::LocalFTPRelay (int serverPort, const juce::StringArray& faults)
+{
+    juce::StringArray arguments { "--target", juce::String (serverPort), "--log",
+                                  folder().getChildFile ("commands.log").getFullPathName() };
+    arguments.addArray (faults);
+    start ("ftp_relay.py", arguments);
+}
+
+juce::StringArray LocalFTPRelay::commands() const
+{
+    juce::StringArray lines;
+    lines.addLines (folder().getChildFile ("commands.log").loadFileAsString());
+    lines.removeEmptyStrings();
+    return lines;
 }

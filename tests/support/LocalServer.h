@@ -33,14 +33,35 @@ private:
     JUCE_DECLARE_NON_COPYABLE (LocalServer)
 };
 
+// The FTP servers the tests run: the tests' own (pyftpdlib, with faults and features to switch on)
+// and ProFTPD (Debian's, with its own hash commands and quotas).
+enum class FTPServerKind
+{
+    pyftpdlib,
+    proftpd
+};
+
 // An FTP server with one user ("plant", "secret") whose root is folder()/root.
 class LocalFTPServer : public LocalServer
 {
 public:
-    // Options of ftp_server.py besides its folders; tls: explicit TLS with a certificate of its own.
-    explicit LocalFTPServer (const juce::StringArray& options = {}, bool tls = false);
+    // Options of ftp_server.py or proftpd_server.py besides its folders; tls: explicit TLS with a
+    // certificate of its own.
+    explicit LocalFTPServer (const juce::StringArray& options = {}, bool tls = false,
+                             FTPServerKind kind = FTPServerKind::pyftpdlib);
 
     juce::File root() const { return folder().getChildFile ("root"); }
     // The certificate a TLS server made for 127.0.0.1.
     juce::File certificate() const { return folder().getChildFile ("tls/cert.pem"); }
+};
+
+// A relay in front of an FTP server's control connection that breaks the link where a test asks
+// (ftp_relay.py) and logs the commands that pass.
+class LocalFTPRelay : public LocalServer
+{
+public:
+    LocalFTPRelay (int serverPort, const juce::StringArray& faults);
+
+    // The commands the client sent, in order.
+    juce::StringArray commands() const;
 };

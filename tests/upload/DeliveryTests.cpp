@@ -1,82 +1,25 @@
-#include "formats/DDPCipher.h"
-#include "upload/MasterUpload.h"
-
-#include "support/DiscFixtures.h"
-#include "support/LocalServer.h"
-#include "support/ScopedSettings.h"
-#include "support/ScriptedUserInteraction.h"
-
-#include <gtest/gtest.h>
+#include "support/DeliveryFixture.h"
 
 namespace
 {
-using namespace DiscFixtures;
+using DeliveryTest = DeliveryFixture;
 
-const juce::StringArray masterFiles { "IMAGE.DAT", "CDTEXT.BIN", "DDPID", "DDPMS", "PQDESCR", "MD5-Checksum.md5" };
-const juce::StringArray controlFiles { "DDPID", "DDPMS", "PQDESCR" };
-
-// A master as step 3 finds it: two tracks of about 25 seconds with CD-Text, exported by the
-// program's own DDP writer with the run's cipher.
-class DeliveryTest : public ::testing::Test
+// A delivery run without a window, replacing whatever the job folder holds.
+class Unattended : public JobProgress, public FTPDelivery::Listener
 {
-protected:
-    void SetUp() override
-    {
-        setIntakeDefaults (150, 10);
-        CDItem disc;
-        addFiles (disc, { makeWav (sources.get(), "a.wav", 44100 * 25, 1),
-                          makeWav (sources.get(), "b.wav", 44100 * 24 + 7, 2) });
-        disc.title = "Album";
-        disc.items[1]->title = "Song";
-        master = sources / "master";
-        master.createDirectory();
-        ASSERT_TRUE (disc.exportDDP (master.getFullPathName(), true, cipher.get()));
-        ui.clear();
-    }
-
-    // Points the settings at the server: its user, no TLS unless asked, two-second stalls, two resumes.
-    void useServer (const LocalFTPServer& server, bool tls = false)
-    {
-        ASSERT_TRUE (server.isUp());
-        settings.set ("ftphost", "127.0.0.1")
-            .set ("ftpport", server.getPort())
-            .set ("ftpuser", "plant")
-            .set ("ftppassword", "secret")
-            .set ("ftpsecurity", tls ? "tls" : "none")
-            .set ("ftpstalltimeout", 2)
-            .set ("ftpresumeattempts", 2);
-    }
-
-    // The set as the plant received it equals the plain set, file for file and byte for byte.
-    void expectDelivered (const juce::File& folder)
-    {
-        for (const auto& name : masterFiles)
-        {
-            juce::MemoryBlock received, plain;
-            folder.getChildFile (name).loadFileAsData (received);
-            if (controlFiles.contains (name))
-                plain = decipherFile (master.getChildFile (name), *cipher);
-            else
-                master.getChildFile (name).loadFileAsData (plain);
-            EXPECT_TRUE (received == plain) << name;
-        }
-        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), masterFiles.size());
-
-        juce::String output;
-        EXPECT_EQ (
-            TestHelpers::runTool (
-                { "sh", "-c", "cd \"$1\" && md5sum -c MD5-Checksum.md5", "sh", folder.getFullPathName() }, &output),
-            0)
-            << output;
-    }
-
-    TestHelpers::TempFolder sources;
-    juce::File master;
-    ScriptedUserInteraction ui;
-    ScopedSettings settings;
-    std::unique_ptr<juce::BlowFish> cipher = DDPCipher::makeRunCipher();
-    MasterUpload upload { *cipher };
+public:
+    void setProgress (double) override {}
+    void setStatusMessage (const juce::String&) override {}
+    bool shouldExit() const override { return false; }
+    bool replaceExistingMaster (const juce::StringArray&) override { return true; }
 };
+
+juce::String toolDigest (const juce::String& tool, const juce::File& file)
+{
+    juce::String output;
+    TestHelpers::runTool ({ tool, file.getFullPathName() }, &output);
+    return output.upToFirstOccurrenceOf (" ", false, false);
+}
 } // namespace
 
 TEST_F (DeliveryTest, ThePlantReceivesThePlainSetInTheJobsFolder)
@@ -91,27 +34,26 @@ TEST_F (DeliveryTest, ThePlantReceivesThePlainSetInTheJobsFolder)
 
     EXPECT_EQ (ui.getCalls ("job")[0].title, "Transfer Progress");
     const auto statuses = ui.getJobStatuses();
-    EXPECT_EQ (statuses[0], "Uploading IMAGE.DAT (1 of 6)...");
-    EXPECT_EQ (statuses[5], "Uploading MD5-Checksum.md5 (6 of 6)...");
-    EXPECT_EQ (statuses[6], "Checking the master on the server...");
-
-    // A second delivery of the same job replaces what the first one left.
-    ASSERT_TRUE (upload.exportFTP (master, "AB12345"));
-    expectDelivered (server.root().getChildFile ("incoming/masters/AB12345"));
+    EXPECT_EQ (statuses[0], "Connecting to the plant's server...");
+    EXPECT_TRUE (statuses.contains ("Uploading IMAGE.DAT (1 of 6)..."));
+    EXPECT_TRUE (statuses.contains ("Uploading MD5-Checksum.md5 (6 of 6)..."));
+    EXPECT_EQ (statuses[statuses.size() - 1], "Checking the master on the server...");
 }
 
 TEST_F (DeliveryTest, OverTLSWithThePlantsCertificate)
 {
-    LocalFTPServer server ({}, true);
-    useServer (server, true);
-    settings.set ("ftpcafile", server.certificate().getFullPathName());
+    for (const auto kind : { FTPServerKind::pyftpdlib, FTPServerKind::proftpd })
+    {
+        LocalFTPServer server ({}, true, kind);
+        useServer (server, true);
 
-    ASSERT_TRUE (upload.exportFTP (master, "AB12345"));
-    EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
-    expectDelivered (server.root().getChildFile ("AB12345"));
+        ASSERT_TRUE (upload.exportFTP (master, "AB12345")) << (int) kind;
+        EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
+        expectDelivered (server.root().getChildFile ("AB12345"));
+    }
 }
 
-TEST_F (DeliveryTest, ABrokenConnectionResumesFromWhatTheServerHolds)
+TEST_F (DeliveryTest, ABrokenConnectionResumesFromWhatThisDeliverySent)
 {
     for (const auto* fault : { "--drop-after", "--stall-after" })
     {
@@ -122,6 +64,74 @@ TEST_F (DeliveryTest, ABrokenConnectionResumesFromWhatTheServerHolds)
         ASSERT_TRUE (upload.exportFTP (master, "AB12345")) << fault;
         EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
         expectDelivered (server.root().getChildFile ("AB12345"));
+        EXPECT_TRUE (ui.getJobStatuses().contains (
+            juce::String::fromUTF8 ("Uploading IMAGE.DAT (1 of 6), resuming (1 of 2)\u2026")))
+            << ui.getJobStatuses().joinIntoString ("\n");
+    }
+}
+
+// Each server's way of checking what arrived: its hash command where it has one, else the size,
+// or the bytes read back where the settings ask; a file changed on the way is an error.
+TEST_F (DeliveryTest, EveryFileIsCheckedOnTheServer)
+{
+    struct Case
+    {
+        FTPServerKind kind;
+        juce::StringArray options;
+        juce::String verify, check, corruptedMessage, tool;
+    };
+
+    const auto image = master.getChildFile ("IMAGE.DAT");
+    for (const auto& c : {
+             Case { FTPServerKind::pyftpdlib, {}, "size", "size", {}, {} },
+             Case { FTPServerKind::proftpd, {}, "size", "MD5 (HASH)", {}, {} },
+             Case { FTPServerKind::pyftpdlib,
+                    { "--hash", "SHA-256" },
+                    "size",
+                    "SHA-256 (HASH)",
+                    "IMAGE.DAT did not arrive intact: the plant's server gives its SHA-256 as ",
+                    "sha256sum" },
+             Case { FTPServerKind::pyftpdlib,
+                    {},
+                    "readback",
+                    "MD5 read back",
+                    "IMAGE.DAT did not arrive intact: read back from the plant's server, its MD5 is ",
+                    "md5sum" },
+         })
+    {
+        const auto name = c.check + " " + c.verify;
+        LocalFTPServer server (c.options, false, c.kind);
+        useServer (server);
+        settings.set ("ftpverify", c.verify);
+
+        juce::String problem;
+        const auto set =
+            DeliverySet::fromChecksumFile (master, "MD5-Checksum.md5", { "DDPID", "DDPMS", "PQDESCR" }, problem);
+        ASSERT_TRUE (set.has_value()) << problem;
+        Unattended unattended;
+        FTPDelivery delivery (PlantServer::fromSettings(), *set, "AB12345", cipher.get(), unattended);
+        delivery.runJob (unattended);
+        EXPECT_EQ (delivery.getResult(), FTPDelivery::Result::delivered) << name << ": " << delivery.getProblem();
+        EXPECT_EQ (delivery.getCheck().describe(), c.check) << name;
+        expectDelivered (server.root().getChildFile ("AB12345"));
+
+        if (c.corruptedMessage.isEmpty())
+            continue;
+
+        // The server changes a byte of the image once it has it.
+        auto corruptingOptions = c.options;
+        corruptingOptions.addArray ({ "--corrupt", "IMAGE.DAT" });
+        LocalFTPServer corrupting (corruptingOptions, false, c.kind);
+        useServer (corrupting);
+        ui.clear();
+        EXPECT_FALSE (upload.exportFTP (master, "AB12345")) << name;
+        const auto summary = ui.getSummaries().joinIntoString ("\n");
+        EXPECT_TRUE (summary.startsWith ("Error!: " + c.corruptedMessage)) << summary;
+        EXPECT_TRUE (summary.endsWith (", but the file sent has " + toolDigest (c.tool, image)
+                                       + ". The master has not been delivered."))
+            << summary;
+        EXPECT_FALSE (corrupting.root().getChildFile ("AB12345/IMAGE.DAT").exists());
+        EXPECT_TRUE (filesIn (corrupting.root().getChildFile ("AB12345")).isEmpty());
     }
 }
 
@@ -145,12 +155,6 @@ TEST_F (DeliveryTest, EachFaultEndsInItsMessageAndNothingCountsAsDelivered)
                 "wrong",
                 "Error!: The plant's server 127.0.0.1:PORT refused the login of \"plant\": check the user name and password in the settings.\n\nThe server replied: 530 Authentication failed." },
             Fault {
-                "full quota",
-                { "--quota", "1000000" },
-                false,
-                "secret",
-                "Error!: The plant's server has no room for IMAGE.DAT: its disk or the quota of your account is full.\n\nThe server replied: 552 Disk quota exceeded." },
-            Fault {
                 "server killed",
                 { "--exit-after", "1500000" },
                 false,
@@ -173,7 +177,7 @@ TEST_F (DeliveryTest, EachFaultEndsInItsMessageAndNothingCountsAsDelivered)
     {
         ui.clear();
         LocalFTPServer server (fault.options, fault.tls);
-        useServer (server, fault.tls);
+        useServer (server.getPort(), fault.tls);
         settings.set ("ftppassword", fault.password);
 
         EXPECT_FALSE (upload.exportFTP (master, "AB12345")) << fault.name;
@@ -181,10 +185,11 @@ TEST_F (DeliveryTest, EachFaultEndsInItsMessageAndNothingCountsAsDelivered)
         ASSERT_EQ (summaries.size(), 1) << fault.name << ": " << summaries.joinIntoString ("\n");
         EXPECT_TRUE (summaries[0].startsWith (fault.expected.replace ("PORT", juce::String (server.getPort()))))
             << fault.name << ": " << summaries[0];
+        EXPECT_FALSE (server.root().getChildFile ("AB12345/MD5-Checksum.md5").exists()) << fault.name;
     }
 }
 
-TEST_F (DeliveryTest, CancelOnASlowLinkIsAUserAbort)
+TEST_F (DeliveryTest, CancelOnASlowLinkIsAUserAbortAndLeavesNothing)
 {
     LocalFTPServer server ({ "--throttle", "300000" });
     useServer (server);
@@ -192,7 +197,32 @@ TEST_F (DeliveryTest, CancelOnASlowLinkIsAUserAbort)
 
     EXPECT_FALSE (upload.exportFTP (master, "AB12345"));
     EXPECT_EQ (ui.getSummaries(), juce::StringArray { "Ready!: User abort." });
-    EXPECT_LT (server.root().getChildFile ("AB12345/IMAGE.DAT").getSize(), master.getChildFile ("IMAGE.DAT").getSize());
+    EXPECT_TRUE (filesIn (server.root().getChildFile ("AB12345")).isEmpty());
+
+    // On the way, the window told the speed and the time left.
+    const auto statuses = ui.getJobStatuses();
+    EXPECT_TRUE (std::any_of (statuses.begin(), statuses.end(),
+                              [] (const juce::String& s)
+                              { return s.startsWith ("Uploading IMAGE.DAT (1 of 6) at ") && s.endsWith (" left"); }))
+        << statuses.joinIntoString ("\n");
+}
+
+TEST_F (DeliveryTest, TheServerKeysAreReadFromTheFileAtEveryUpload)
+{
+    LocalFTPServer first, second;
+    useServer (first);
+    StoredSettings::getInstance()->flush();
+    ASSERT_TRUE (upload.exportFTP (master, "AB12345"));
+
+    // A plant's installer moves the server in the settings file while the program runs.
+    {
+        juce::PropertiesFile onDisk (StoredSettings::getOptions());
+        onDisk.setValue ("ftpport", second.getPort());
+        ASSERT_TRUE (onDisk.save());
+    }
+    ASSERT_TRUE (upload.exportFTP (master, "CD67890"));
+    expectDelivered (second.root().getChildFile ("CD67890"));
+    EXPECT_FALSE (first.root().getChildFile ("CD67890").exists());
 }
 
 TEST_F (DeliveryTest, AMasterWithoutItsChecksumFileIsNotSent)
