@@ -20,7 +20,8 @@ public:
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    // Closing asks first when the project has unsaved changes.
+    // Closing asks first when the project has unsaved changes, and while an upload runs whether
+    // to stop it.
     void systemRequestedQuit() override;
     // A project file given to a second launch opens in this one.
     void anotherInstanceStarted (const juce::String& commandLine) override;
@@ -29,6 +30,7 @@ public:
 
 private:
     void showSplash();
+    void quitOnceIdle();
     static juce::File projectFileIn (const juce::String& commandLine);
 
     JuceUserInteraction userInteraction;

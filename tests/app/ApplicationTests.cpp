@@ -7,6 +7,7 @@
 #include "formats/ProjectFile.h"
 
 #include "support/DiscFixtures.h"
+#include "support/LocalServer.h"
 #include "support/ScriptedUserInteraction.h"
 #include "support/TestHelpers.h"
 #include "support/XWindows.h"
@@ -329,3 +330,93 @@ TEST (Application, TheWorkOfARunThatWasKilledIsRestoredAtTheNextStart)
     EXPECT_FALSE (recovery.existsAsFile());
 }
 } // namespace
+
+// Closing the window while the master goes out asks first; "No" lets the upload go on, "Yes" stops
+// it, clears up on the server and ends the program within seconds. Nothing counts as delivered.
+TEST (Application, ClosingTheWindowDuringAnUploadAsksThenStopsAndQuits)
+{
+    if (! XWindows::displayAvailable())
+        GTEST_SKIP() << "needs an X display";
+
+    TestHelpers::TempFolder home;
+    LocalFTPServer ftp ({ "--throttle", "200000" });
+    LocalServer service;
+    const auto serviceLog = service.folder().getChildFile ("requests.log");
+    ASSERT_TRUE (ftp.isUp());
+    ASSERT_TRUE (service.start ("http_server.py", { "--log", serviceLog.getFullPathName() }));
+
+    // The plant's installer put the server into the settings file.
+    {
+        juce::PropertiesFile settings ((home / "Orvane_Inc._(Demo)_Tavlo").getChildFile ("Orvane_Inc.settings"),
+                                       StoredSettings::getOptions());
+        settings.setValue ("ftphost", "127.0.0.1");
+        settings.setValue ("ftpport", ftp.getPort());
+        settings.setValue ("ftpuser", "plant");
+        settings.setValue ("ftppassword", "secret");
+        settings.setValue ("ftpsecurity", "none");
+        settings.setValue ("remoteactivityurl", "http://" + service.address() + "/startremoteactivity.php");
+        ASSERT_TRUE (settings.save());
+    }
+
+    const auto project = home / "album.tavlo";
+    {
+        ScriptedUserInteraction ui;
+        CDItem disc;
+        DiscFixtures::addFiles (disc, { DiscFixtures::makeWav (home.get(), "a.wav", 44100 * 30, 1) });
+        ASSERT_TRUE (ProjectFile::save (project, disc, { 0, "AB12345", 2, "someone@example.com", false, false }));
+    }
+
+    RunningApplication app (home.get());
+    ASSERT_TRUE (app.start ({ project.getFullPathName() }));
+    const auto title = applicationTitle + " - album";
+    ASSERT_TRUE (passSplash (title)) << XWindows::describeWindows();
+    const auto mainWindow = XWindows::findWindow (title);
+
+    // Step 3: "Ignore" the missing test CD, "AGREED", and the master starts to go out.
+    const auto job = ftp.root().getChildFile ("AB12345");
+    const auto sending = [&]
+    {
+        const auto parts = job.findChildFiles (juce::File::findFiles, false, "*.part");
+        return parts.isEmpty() ? (juce::int64) 0 : parts[0].getSize();
+    };
+    ASSERT_TRUE (TestHelpers::pumpUntil (
+        [&]
+        {
+            if (XWindows::findWindow ("Transfer Progress") == 0)
+            {
+                if (const auto warning = XWindows::findWindow ("Warning!"); warning != 0)
+                    XWindows::pressKeys (warning, { "Return" });
+                else if (const auto agreement = XWindows::findWindow (""); agreement != 0)
+                    XWindows::pressKeys (agreement, { "Return" });
+                else
+                    XWindows::click (mainWindow, 921 - 150 + 60, 150 + 13);
+            }
+            XWindows::poke (mainWindow);
+            TestHelpers::pumpMessages (300);
+            return sending() > 0;
+        },
+        60000))
+        << XWindows::describeWindows();
+
+    // "No": the upload goes on.
+    XWindows::requestClose (mainWindow);
+    ASSERT_TRUE (answerWithKeys ("Quit", { "Escape" })) << XWindows::describeWindows();
+    const auto sentBefore = sending();
+    EXPECT_TRUE (TestHelpers::pumpUntil ([&] { return sending() > sentBefore + 200000; }, 20000));
+    EXPECT_TRUE (app.process.isRunning());
+
+    // "Yes": the program ends within seconds.
+    XWindows::requestClose (mainWindow);
+    ASSERT_TRUE (answerWithKeys ("Quit", { "Return" })) << XWindows::describeWindows();
+    EXPECT_TRUE (TestHelpers::pumpUntil (
+        [&]
+        {
+            XWindows::poke (mainWindow);
+            return app.process.waitForProcessToFinish (200);
+        },
+        10000))
+        << XWindows::describeWindows();
+
+    EXPECT_FALSE (serviceLog.exists());
+    EXPECT_TRUE (job.findChildFiles (juce::File::findFiles, false, "*").isEmpty());
+}
