@@ -1,43 +1,12 @@
 #include "upload/FTPDelivery.h"
 
+#include "upload/DeliveryFailure.h"
+
 #include <algorithm>
 
 namespace
 {
 using Outcome = FTPSession::Outcome;
-
-bool isNoRoomReply (int replyCode) { return replyCode == 452 || replyCode == 552; }
-
-bool isOneOf (CURLcode code, std::initializer_list<CURLcode> codes)
-{
-    return std::find (codes.begin(), codes.end(), code) != codes.end();
-}
-
-bool isTLSFailure (CURLcode code)
-{
-    return isOneOf (code, { CURLE_SSL_CONNECT_ERROR, CURLE_PEER_FAILED_VERIFICATION, CURLE_USE_SSL_FAILED,
-                            CURLE_SSL_CACERT_BADFILE, CURLE_SSL_CERTPROBLEM, CURLE_SSL_CIPHER, CURLE_SSL_ISSUER_ERROR,
-                            CURLE_SSL_CRL_BADFILE, CURLE_SSL_PINNEDPUBKEYNOTMATCH, CURLE_SSL_SHUTDOWN_FAILED });
-}
-
-// A broken or stalled connection, a server that is briefly gone, or one that gave up a transfer
-// (4xx): trying again may succeed. A refusal (login, no room, no permission) will not.
-bool isWorthRetrying (CURLcode code, int replyCode)
-{
-    if (isNoRoomReply (replyCode) || code == CURLE_REMOTE_DISK_FULL)
-        return false;
-    if (code == CURLE_UPLOAD_FAILED || code == CURLE_PARTIAL_FILE || code == CURLE_QUOTE_ERROR)
-        return replyCode >= 400 && replyCode < 500;
-
-    return isOneOf (code, { CURLE_SEND_ERROR, CURLE_RECV_ERROR, CURLE_OPERATION_TIMEDOUT, CURLE_COULDNT_CONNECT,
-                            CURLE_GOT_NOTHING, CURLE_FTP_ACCEPT_FAILED, CURLE_FTP_ACCEPT_TIMEOUT,
-                            CURLE_FTP_WEIRD_SERVER_REPLY, CURLE_FTP_CANT_GET_HOST, CURLE_FTP_WEIRD_PASV_REPLY,
-                            CURLE_PARTIAL_FILE });
-}
-
-juce::String endSentence (const juce::String& text) { return text.endsWithChar ('.') ? text : text + "."; }
-
-juce::String capitalised (const juce::String& text) { return text.substring (0, 1).toUpperCase() + text.substring (1); }
 
 // The lines of the status shown while a file is sent.
 juce::String sendingStatus (const juce::String& name, int index, size_t count)
@@ -45,7 +14,7 @@ juce::String sendingStatus (const juce::String& name, int index, size_t count)
     return "Uploading " + name + " (" + juce::String (index + 1) + " of " + juce::String ((int) count) + ")";
 }
 
-// Waits in the job window's rhythm: the job stays responsive to Cancel.
+// A window that never asks a job to stop: clearing up after Cancel must not end at once.
 class NeverStop : public JobProgress
 {
 public:
@@ -185,7 +154,8 @@ FTPDelivery::Result FTPDelivery::sendFile (FTPSession& session, Part& part, int 
         }
         handedOver = juce::jmax (handedOver, stream.getPosition());
 
-        if (outcome != Outcome::failed || ! worthRetrying (session) || attempt >= server.resumeAttempts)
+        if (outcome != Outcome::failed || ! DeliveryFailure::isWorthRetrying (session)
+            || attempt >= server.resumeAttempts)
         {
             if (outcome == Outcome::failed)
                 describeFailure (session, part.name, "sending " + part.name, attempt);
@@ -370,7 +340,7 @@ FTPDelivery::Result FTPDelivery::withRetries (FTPSession& session, const juce::S
             return Result::delivered;
         if (outcome == Outcome::cancelled || progress.shouldExit())
             return Result::cancelled;
-        if (! worthRetrying (session) || attempt >= server.resumeAttempts)
+        if (! DeliveryFailure::isWorthRetrying (session) || attempt >= server.resumeAttempts)
         {
             describeFailure (session, {}, activity, attempt);
             return Result::failed;
@@ -378,13 +348,6 @@ FTPDelivery::Result FTPDelivery::withRetries (FTPSession& session, const juce::S
         if (! pauseBeforeRetrying (progress))
             return Result::cancelled;
     }
-}
-
-// A server that spoke as it dropped the connection, in words a secure connection kept from us,
-// ended the transfer on purpose: sending it all again would most likely end the same way.
-bool FTPDelivery::worthRetrying (const FTPSession& session) const
-{
-    return ! session.serverSpokeUnread() && isWorthRetrying (session.lastResult(), session.lastReply().code);
 }
 
 bool FTPDelivery::pauseBeforeRetrying (JobProgress& progress)
@@ -415,35 +378,7 @@ void FTPDelivery::reportRate (JobProgress& progress, const juce::String& status,
 void FTPDelivery::describeFailure (const FTPSession& session, const juce::String& fileName,
                                    const juce::String& activity, int attempts)
 {
-    const auto code = session.lastResult();
-    const auto reply = session.lastReply();
-    const auto why = endSentence (session.whyItFailed());
-    const auto address = server.host + ":" + juce::String (server.port);
-
-    juce::String cause;
-    if (code == CURLE_LOGIN_DENIED)
-        cause = "The plant's server " + address + " refused the login"
-                + (server.user.isNotEmpty() ? " of \"" + server.user + "\"" : juce::String())
-                + ": check the user name and password in the settings.";
-    else if (code == CURLE_REMOTE_DISK_FULL || isNoRoomReply (reply.code))
-        cause = "The plant's server has no room for " + (fileName.isNotEmpty() ? fileName : "the master")
-                + ": its disk or the quota of your account is full.";
-    else if (session.serverSpokeUnread())
-        cause = "The plant's server stopped taking " + (fileName.isNotEmpty() ? fileName : "the master")
-                + " and closed the connection; its reply cannot be read over the secure connection. Most likely its "
-                  "disk or the quota of your account is full. ("
-                + why + ")";
-    else if (isTLSFailure (code))
-        cause = "The secure connection (TLS) to the plant's server " + address + " failed: " + why;
-    else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST)
-        cause = "The plant's server " + address + " could not be reached: " + why;
-    else if (isWorthRetrying (code, reply.code))
-        cause = "The connection to the plant's server broke off while " + activity + " and could not be resumed ("
-                + juce::String (attempts + 1) + " attempts): " + why;
-    else
-        cause = capitalised (activity) + " failed: " + why;
-
-    fail (cause + (reply.isError() ? "\n\nThe server replied: " + reply.summary() : juce::String()));
+    fail (DeliveryFailure::describe (session, fileName, activity, attempts));
 }
 
 void FTPDelivery::fail (const juce::String& what) { problem = what; }

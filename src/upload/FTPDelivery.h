@@ -79,7 +79,6 @@ private:
     // Runs a command, again after a dropped connection as often as the settings allow.
     Result withRetries (FTPSession& session, const juce::String& activity, JobProgress& progress,
                         const Command& command);
-    bool worthRetrying (const FTPSession& session) const;
     bool pauseBeforeRetrying (JobProgress& progress);
     void reportRate (JobProgress& progress, const juce::String& status, juce::int64 setBytesSent);
 

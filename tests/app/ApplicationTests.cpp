@@ -212,6 +212,18 @@ bool answerWithKeys (const juce::String& title, const juce::StringArray& keys)
         20000);
 }
 
+// Whether the program ends within the time, its window poked meanwhile (see poke).
+bool endsWithin (RunningApplication& app, unsigned long window, int milliseconds)
+{
+    return TestHelpers::pumpUntil (
+        [&]
+        {
+            XWindows::poke (window);
+            return app.process.waitForProcessToFinish (200);
+        },
+        milliseconds);
+}
+
 TEST (Application, RunsAsOneInstanceAndQuitsWhenTheWindowCloses)
 {
     if (! XWindows::displayAvailable())
@@ -244,13 +256,7 @@ TEST (Application, RunsAsOneInstanceAndQuitsWhenTheWindowCloses)
     EXPECT_EQ (XWindows::countWindows (title), 1);
 
     XWindows::requestClose (mainWindow);
-    EXPECT_TRUE (TestHelpers::pumpUntil (
-        [&]
-        {
-            XWindows::poke (mainWindow);
-            return app.process.waitForProcessToFinish (300);
-        },
-        60000));
+    EXPECT_TRUE (endsWithin (app, mainWindow, 60000));
 
     const auto settings = (home / "Orvane_Inc._(Demo)_Tavlo").getChildFile ("Orvane_Inc.settings");
     ASSERT_TRUE (settings.existsAsFile());
@@ -315,13 +321,7 @@ TEST (Application, TheWorkOfARunThatWasKilledIsRestoredAtTheNextStart)
     // Closing asks to save; Return saves into the project file, and the program ends.
     XWindows::requestClose (window);
     ASSERT_TRUE (answerWithKeys ("Save Changes", { "Return" })) << XWindows::describeWindows();
-    EXPECT_TRUE (TestHelpers::pumpUntil (
-        [&]
-        {
-            XWindows::poke (window);
-            return again.process.waitForProcessToFinish (300);
-        },
-        30000));
+    EXPECT_TRUE (endsWithin (again, window, 30000));
 
     const auto saved = juce::parseXML (project);
     ASSERT_NE (saved, nullptr);
@@ -408,14 +408,7 @@ TEST (Application, ClosingTheWindowDuringAnUploadAsksThenStopsAndQuits)
     // "Yes": the program ends within seconds.
     XWindows::requestClose (mainWindow);
     ASSERT_TRUE (answerWithKeys ("Quit", { "Return" })) << XWindows::describeWindows();
-    EXPECT_TRUE (TestHelpers::pumpUntil (
-        [&]
-        {
-            XWindows::poke (mainWindow);
-            return app.process.waitForProcessToFinish (200);
-        },
-        10000))
-        << XWindows::describeWindows();
+    EXPECT_TRUE (endsWithin (app, mainWindow, 10000)) << XWindows::describeWindows();
 
     EXPECT_FALSE (serviceLog.exists());
     EXPECT_TRUE (job.findChildFiles (juce::File::findFiles, false, "*").isEmpty());

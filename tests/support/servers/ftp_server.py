@@ -13,7 +13,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-from certificates import make_certificate
+from ftp_common import add_common_arguments, make_certificate
 from port_file import announce_port
 
 args = None
@@ -121,12 +121,7 @@ class HashCommand:
 def main():
     global args
     parser = argparse.ArgumentParser()
-    parser.add_argument("--root", required=True)
-    parser.add_argument("--port-file", required=True)
-    parser.add_argument("--user", default="plant")
-    parser.add_argument("--password", default="secret")
-    parser.add_argument("--tls-folder", help="serve explicit TLS with the certificate made there")
-    parser.add_argument("--quota", type=int)
+    add_common_arguments(parser)
     parser.add_argument("--drop-after", type=int)
     parser.add_argument("--stall-after", type=int)
     parser.add_argument("--exit-after", type=int)

@@ -22,7 +22,7 @@ with warnings.catch_warnings():
     warnings.simplefilter("ignore", DeprecationWarning)
     import crypt
 
-from certificates import make_certificate
+from ftp_common import add_common_arguments, make_certificate
 from port_file import announce_port
 
 PR_SET_PDEATHSIG = 1
@@ -141,12 +141,7 @@ def start(args, folder):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--root", required=True)
-    parser.add_argument("--port-file", required=True)
-    parser.add_argument("--user", default="plant")
-    parser.add_argument("--password", default="secret")
-    parser.add_argument("--tls-folder", help="serve explicit TLS with the certificate made there")
-    parser.add_argument("--quota", type=int, help="bytes the user may upload")
+    add_common_arguments(parser)
     args = parser.parse_args()
 
     folder = os.path.join(os.path.dirname(os.path.abspath(args.port_file)), "proftpd")

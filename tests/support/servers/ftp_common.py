@@ -1,4 +1,5 @@
-"""A self-signed certificate for 127.0.0.1, for the test servers that speak TLS."""
+"""What the tests' FTP servers share: their common options, and a self-signed certificate for
+127.0.0.1 for those that speak TLS."""
 
 import datetime
 import ipaddress
@@ -29,3 +30,13 @@ def make_certificate(folder):
     os.chmod(os.path.join(folder, "key.pem"), 0o600)
     with open(os.path.join(folder, "cert.pem"), "wb") as f:
         f.write(cert.public_bytes(serialization.Encoding.PEM))
+
+
+def add_common_arguments(parser):
+    """The options every FTP server of the tests takes."""
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--user", default="plant")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--tls-folder", help="serve explicit TLS with the certificate made there")
+    parser.add_argument("--quota", type=int, help="bytes the user may upload")
