@@ -2,16 +2,16 @@
 // them) through the program's FTP delivery to two loopback FTP servers, the tests' pyftpdlib server
 // and ProFTPD, and in the same run the same plain files with the curl command-line tool. The
 // servers run at normal priority; this process (and so curl) lowers its own once they are up.
-// Prints, per server, both times, their ratio, the part of the delivery's time that checking the
-// files on the server took (ProFTPD's HASH; on pyftpdlib, which has no hash command, the size, and
-// in a round of its own every file read back), and the peak memory of this process, and checks
-// every delivered set with md5sum -c.
+// Prints, per server, the median and best times of both, their ratios, the part of the delivery's
+// time that checking the files on the server took (ProFTPD's HASH; on pyftpdlib, which has no
+// hash command, the size, and in a round of its own every file read back), and the peak memory of
+// this process, and checks every delivered set with md5sum -c.
 //   build/src/tavlo_upload_benchmark [folder [rounds]]    the generated data (about 2.6 GB with the
 //                                                         server's copies) goes to a new folder inside
 //                                                         folder (default: the temporary folder) and is
 //                                                         removed at the end; rounds of curl and
 //                                                         delivery (default 3), in turn, the order
-//                                                         alternating; the best time of each counts
+//                                                         alternating
 #include "formats/DDPCipher.h"
 #include "upload/FTPDelivery.h"
 
@@ -130,21 +130,6 @@ struct Server
         port = portFile.loadFileAsString().getIntValue();
         return port > 0;
     }
-
-    // Removes what a phase left on the server and writes everything out, so that every phase
-    // starts from the same state.
-    void clear (const juce::String& folder) const
-    {
-        root.getChildFile (folder).deleteRecursively();
-        runTool ({ "sync" });
-    }
-};
-
-struct Results
-{
-    Times curl, delivery;
-    double check = 1.0e9;
-    bool delivered = true;
 };
 
 bool deliveredIntact (const Server& server, const juce::String& folder)
@@ -159,27 +144,11 @@ bool deliveredIntact (const Server& server, const juce::String& folder)
     return passed;
 }
 
-Times timeCurl (const Server& server, const juce::File& plain)
+// The set through the program's delivery into the server's folder "app"; nothing when it failed.
+// Adds what checking the files on the server took to checks.
+std::optional<Times> deliver (const Server& server, const DeliverySet& set, const juce::BlowFish& cipher, bool readBack,
+                              Samples& checks)
 {
-    server.clear ("curl");
-    int result = 0;
-    const auto times = measure (
-        [&]
-        {
-            result =
-                runTool ({ "curl", "-sS", "--ftp-create-dirs", "-T",
-                           plain.getFullPathName() + "/{IMAGE.DAT,CDTEXT.BIN,DDPID,DDPMS,PQDESCR,MD5-Checksum.md5}",
-                           "ftp://plant:secret@127.0.0.1:" + juce::String (server.port) + "/curl/" });
-        });
-    if (result != 0)
-        std::printf ("  curl failed: %d\n", result);
-    return times;
-}
-
-Times timeDelivery (const Server& server, const DeliverySet& set, const juce::BlowFish& cipher, bool readBack,
-                    Results& results)
-{
-    server.clear ("app");
     PlantServer plant;
     plant.host = "127.0.0.1";
     plant.port = server.port;
@@ -191,26 +160,50 @@ Times timeDelivery (const Server& server, const DeliverySet& set, const juce::Bl
     ConsoleProgress progress;
     FTPDelivery delivery (plant, set, "app", &cipher, progress);
     const auto times = measure ([&] { delivery.runJob (progress); });
-    std::printf ("    checked by %s: %.2f s\n", delivery.getCheck().describe().toRawUTF8(),
-                 times.wall - progress.checkStarted);
-    results.check = juce::jmin (results.check, times.wall - progress.checkStarted);
+    const auto checking = times.wall - progress.checkStarted;
+    std::printf ("    checked by %s: %.2f s\n", delivery.getCheck().describe().toRawUTF8(), checking);
+    checks.rounds.push_back ({ checking, 0.0 });
 
     if (delivery.getResult() != FTPDelivery::Result::delivered)
     {
         std::printf ("  delivery failed: %s\n", delivery.getProblem().toRawUTF8());
-        results.delivered = false;
+        return std::nullopt;
     }
-    results.delivered = deliveredIntact (server, "app") && results.delivered;
-    return times;
+    return deliveredIntact (server, "app") ? std::optional<Times> (times) : std::nullopt;
 }
 
-bool report (const juce::String& title, int rounds, const Results& results, double peakBefore)
+// curl and the delivery to one server, in rounds; the figures against curl and the check's cost.
+bool compare (const juce::String& title, const Server& server, const juce::File& plain, const DeliverySet& set,
+              const juce::BlowFish& cipher, bool readBack, int rounds, double& peakBefore)
 {
+    Samples checks;
+    Rounds comparison;
+    comparison
+        .side ({ server.root.getChildFile ("curl") },
+               { Step { "curl",
+                        [&] (int) -> std::optional<Times>
+                        {
+                            const auto times =
+                                timeTool ({ "curl", "-sS", "--ftp-create-dirs", "-T",
+                                            plain.getFullPathName()
+                                                + "/{IMAGE.DAT,CDTEXT.BIN,DDPID,DDPMS,PQDESCR,MD5-Checksum.md5}",
+                                            "ftp://plant:secret@127.0.0.1:" + juce::String (server.port) + "/curl/" });
+                            if (peakBefore == 0.0)
+                                peakBefore = peakMegabytes();
+                            return times;
+                        } } })
+        .side ({ server.root.getChildFile ("app") },
+               { Step { "Tavlo delivery", [&] (int) { return deliver (server, set, cipher, readBack, checks); } } });
+
     std::printf ("\n%s\n", title.toRawUTF8());
-    const auto met = printComparison (rounds, { "curl", results.curl }, { { "Tavlo delivery", results.delivery } },
-                                      peakBefore, "delivery", 1.2);
-    std::printf ("Checking the files on the server (best): %.2f s of the delivery\n", results.check);
-    return met && results.delivered;
+    if (! comparison.run (rounds))
+        return false;
+
+    const auto met = printRounds (rounds, { "curl", comparison["curl"] },
+                                  { { "Tavlo delivery", comparison["Tavlo delivery"] } }, peakBefore, "delivery", 1.2);
+    std::printf ("Checking the files on the server took, of the delivery: median %.2f s, best %.2f s\n",
+                 checks.median().wall, checks.best().wall);
+    return met;
 }
 
 int run (const juce::File& work, int rounds)
@@ -246,44 +239,18 @@ int run (const juce::File& work, int rounds)
     // everything else on the machine.
     setpriority (PRIO_PROCESS, 0, 10);
 
-    bool passed = true;
     double peakBefore = 0.0;
+    bool passed = true;
     for (auto& server : servers)
-    {
-        Results results;
-        for (int round = 1; round <= rounds; ++round)
-        {
-            std::printf ("%s, round %d of %d\n", server.name.toRawUTF8(), round, rounds);
-            const auto curlFirst = round % 2 == 1;
-            for (int phase = 0; phase < 2; ++phase)
-            {
-                if ((phase == 0) == curlFirst)
-                {
-                    std::printf ("  curl...\n");
-                    results.curl.keepBest (timeCurl (server, plain));
-                    if (peakBefore == 0.0)
-                        peakBefore = peakMegabytes();
-                }
-                else
-                {
-                    std::printf ("  delivery...\n");
-                    results.delivery.keepBest (timeDelivery (server, *set, *cipher, false, results));
-                }
-            }
-        }
-        passed = report ("To " + server.name + ":", rounds, results, peakBefore) && passed;
-    }
+        passed = compare ("To " + server.name + ":", server, plain, *set, *cipher, false, rounds, peakBefore) && passed;
 
     // Without a hash command, the setting that reads every file back: its cost on its own.
-    Results readBack;
-    readBack.curl = timeCurl (servers[0], plain);
-    std::printf ("pyftpdlib, every file read back\n");
-    readBack.delivery = timeDelivery (servers[0], *set, *cipher, true, readBack);
-    report ("To pyftpdlib, read back (one round):", 1, readBack, peakBefore);
+    const auto readBack = compare ("To pyftpdlib, every file read back (ftpverify readback):", servers[0], plain, *set,
+                                   *cipher, true, 1, peakBefore);
 
     for (auto& server : servers)
         server.process.kill();
-    return verdict (passed && readBack.delivered);
+    return verdict (passed && readBack);
 }
 } // namespace
 
