@@ -16,11 +16,12 @@ protected:
         settings.set ("remoteactivityurl", "http://" + service.address() + "/startremoteactivity.php");
     }
 
-    void useServer (const juce::String& password = "secret")
+    void useServer (const juce::String& password = "secret") { useServer (ftp, password); }
+    void useServer (const LocalFTPServer& server, const juce::String& password)
     {
-        ASSERT_TRUE (ftp.isUp());
+        ASSERT_TRUE (server.isUp());
         settings.set ("ftphost", "127.0.0.1")
-            .set ("ftpport", ftp.getPort())
+            .set ("ftpport", server.getPort())
             .set ("ftpuser", "plant")
             .set ("ftppassword", password)
             .set ("ftpsecurity", "none");
@@ -75,14 +76,28 @@ TEST_F (StepThree, TheDeliveredMasterLocksTheProject)
         << output;
 }
 
+// A refused login, or a master that the server's own digest shows damaged on the way.
 TEST_F (StepThree, AFailedDeliveryLeavesTheProjectOpenAndTellsNoOne)
 {
-    useServer ("wrong");
-    uploadFreshMaster();
+    struct Case
+    {
+        juce::StringArray options;
+        juce::String password, error;
+    };
 
-    EXPECT_TRUE (ui.getSummaries().strings.getLast().startsWith ("Error!: The plant's server 127.0.0.1:"));
-    EXPECT_FALSE (serviceLog().exists());
-    expectOpen();
+    for (const auto& c : { Case { {}, "wrong", "Error!: The plant's server 127.0.0.1:" },
+                           Case { { "--hash", "MD5", "--corrupt", "IMAGE.DAT" },
+                                  "secret",
+                                  "Error!: IMAGE.DAT did not arrive intact: the plant's server gives its MD5 as " } })
+    {
+        LocalFTPServer server (c.options);
+        useServer (server, c.password);
+        uploadFreshMaster();
+
+        EXPECT_TRUE (ui.getSummaries().strings.getLast().startsWith (c.error)) << ui.getSummaries().strings.getLast();
+        EXPECT_FALSE (serviceLog().exists());
+        expectOpen();
+    }
 }
 
 TEST_F (StepThree, WithoutAServerTheTimedStageCanBeCancelled)

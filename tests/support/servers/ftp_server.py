@@ -97,25 +97,46 @@ class QuotaCommands:
                 f.write(bytes([byte[0] ^ 0xFF]))
 
 
+def file_digest(path, algorithm):
+    digest = hashlib.new(algorithm.replace("-", "").lower())
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def x_command_name(algorithm):
+    return "X" + algorithm.replace("-", "").upper()
+
+
 class HashCommand:
-    """HASH (draft-bryan-ftpext-hash) with the one algorithm of --hash, advertised in FEAT."""
+    """HASH (draft-bryan-ftpext-hash) with the one algorithm of --hash, and the older command of
+    --x-hash (XMD5, XSHA1...), advertised in FEAT."""
 
     def __init__(self, *arguments, **keywords):
         super().__init__(*arguments, **keywords)
         if args.hash:
             self._extra_feats = self._extra_feats + ["HASH " + args.hash + "*"]
+        if args.x_hash:
+            self._extra_feats = self._extra_feats + [x_command_name(args.x_hash)]
+            setattr(self, "ftp_" + x_command_name(args.x_hash), self.x_hash)
 
-    def ftp_HASH(self, path):
-        digest = hashlib.new(args.hash.replace("-", "").lower())
+    def digest_or_error(self, path, algorithm):
         try:
-            with open(path, "rb") as f:
-                for block in iter(lambda: f.read(1 << 20), b""):
-                    digest.update(block)
+            return file_digest(path, algorithm)
         except OSError as error:
             self.respond("550 %s." % error.strerror)
-            return
-        self.respond("213 %s 0-%d %s %s" % (args.hash, os.path.getsize(path), digest.hexdigest(),
-                                            self.fs.fs2ftp(path)))
+            return None
+
+    def ftp_HASH(self, path):
+        digest = self.digest_or_error(path, args.hash)
+        if digest is not None:
+            self.respond("213 %s 0-%d %s %s" % (args.hash, os.path.getsize(path), digest, self.fs.fs2ftp(path)))
+
+    def x_hash(self, path):
+        digest = self.digest_or_error(path, args.x_hash)
+        if digest is not None:
+            self.respond("250 " + digest.upper())
 
 
 def main():
@@ -129,6 +150,7 @@ def main():
     parser.add_argument("--shorten", help="part of the names of files whose last byte the server drops once stored")
     parser.add_argument("--corrupt", help="part of the names of files whose middle byte the server changes once stored")
     parser.add_argument("--hash", help="offer HASH with this algorithm: MD5, SHA-1, SHA-256 or SHA-512")
+    parser.add_argument("--x-hash", help="offer the X command of this algorithm (MD5: XMD5, SHA-1: XSHA1...)")
     args = parser.parse_args()
     logging.basicConfig(level=logging.WARNING)
 
@@ -146,9 +168,12 @@ def main():
     if args.throttle:
         dtp.read_limit = args.throttle
     handler = type("TestHandler", (QuotaCommands, HashCommand, handler_base), {})
+    handler.proto_cmds = dict(handler_base.proto_cmds)
     if args.hash:
-        handler.proto_cmds = dict(handler_base.proto_cmds,
-                                  HASH=dict(perm="r", auth=True, arg=True, help="Syntax: HASH <SP> file-name."))
+        handler.proto_cmds["HASH"] = dict(perm="r", auth=True, arg=True, help="Syntax: HASH <SP> file-name.")
+    if args.x_hash:
+        name = x_command_name(args.x_hash)
+        handler.proto_cmds[name] = dict(perm="r", auth=True, arg=True, help="Syntax: %s <SP> file-name." % name)
     handler.authorizer = authorizer
     handler.dtp_handler = dtp
     handler.quota_base = 0
