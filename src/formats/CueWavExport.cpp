@@ -135,13 +135,26 @@ bool CueWavExport::run()
 
 void CueWavExport::runJob (JobProgress& progress)
 {
-    juce::Array<juce::int64> trackStarts;
-    succeeded = writeDiscWav (progress, trackStarts) && writeTrackWavs (progress, trackStarts)
+    juce::int64 discBytes = 0;
+    succeeded = writeDiscWav (progress, discBytes) && writeTrackWavs (progress, trackStarts (discBytes))
                 && folder.getChildFile (cueName).replaceWithText (cueSheet (disc, discWavName), false, false, nullptr)
                 && ! progress.shouldExit();
 }
 
-bool CueWavExport::writeDiscWav (JobProgress& progress, juce::Array<juce::int64>& trackStarts)
+// A track's audio runs from the PQ start of its first index (its pause, if any) to the next
+// track's, as the sheet gives it; the disc's bytes end the last track.
+juce::Array<juce::int64> CueWavExport::trackStarts (juce::int64 discBytes) const
+{
+    juce::Array<juce::int64> starts;
+    for (const auto* point : DDPRecords::indexPoints (disc))
+        if (point->trackNumber == starts.size() + 1)
+            starts.add ((juce::int64) point->startTime.getTimeInFrames() * DDPRecords::audioSectorSize);
+
+    starts.add (discBytes);
+    return starts;
+}
+
+bool CueWavExport::writeDiscWav (JobProgress& progress, juce::int64& discBytes)
 {
     const auto file = folder.getChildFile (discWavName);
     progress.setStatusMessage ("Writing " + discWavName + "...");
@@ -163,23 +176,22 @@ bool CueWavExport::writeDiscWav (JobProgress& progress, juce::Array<juce::int64>
             if (progress.shouldExit())
                 return false;
             progress.setProgress (0.5 * (track - 1) / lastTrack);
-            trackStarts.add (out.getBytesWritten());
             if (! audio.writeTrack (track, out))
                 return false;
         }
 
-        trackStarts.add (out.getBytesWritten());
+        discBytes = out.getBytesWritten();
         if (! out.flush() || fileStream->getStatus().failed())
             return false;
     }
 
     juce::FileOutputStream patch (file);
-    const auto header = CDAudioBytes::wavHeader (trackStarts.getLast());
+    const auto header = CDAudioBytes::wavHeader (discBytes);
     return patch.openedOk() && patch.setPosition (0) && patch.write (header.getData(), header.getSize())
            && flushedOk (patch);
 }
 
-bool CueWavExport::writeTrackWavs (JobProgress& progress, const juce::Array<juce::int64>& trackStarts)
+bool CueWavExport::writeTrackWavs (JobProgress& progress, const juce::Array<juce::int64>& starts)
 {
     juce::FileInputStream discWav (folder.getChildFile (discWavName));
     if (! discWav.openedOk())
@@ -194,7 +206,7 @@ bool CueWavExport::writeTrackWavs (JobProgress& progress, const juce::Array<juce
         progress.setStatusMessage ("Writing " + name + "...");
         progress.setProgress (0.5 + 0.5 * (track - 1) / lastTrack);
 
-        const auto start = trackStarts[track - 1], bytes = trackStarts[track] - start;
+        const auto start = starts[track - 1], bytes = starts[track] - start;
         const auto header = CDAudioBytes::wavHeader (bytes);
         juce::FileOutputStream out (folder.getChildFile (name), streamBuffer);
         if (! out.openedOk() || ! out.write (header.getData(), header.getSize())

@@ -4,9 +4,10 @@
 #include "disc/CDItem.h"
 
 // The disc's audio session for checking and other uses: one WAV of the whole disc with a CUE sheet
-// that gives its tracks, index points, ISRCs, MCN and CD-Text, and one WAV per track. A track's
-// pause goes with it, and track 1 starts with the disc's first two seconds, so that the track files
-// joined are the disc file, which is the audio image of a DDP set.
+// that gives its tracks, index points, ISRCs, MCN and CD-Text, and one WAV per track. A track file
+// holds the frames the sheet gives its track, its pause included, and track 1 starts with the
+// disc's first two seconds, so that the track files joined are the disc file, which is the audio
+// image of a DDP set.
 class CueWavExport : public BackgroundJob
 {
 public:
@@ -30,8 +31,9 @@ public:
 
 private:
     juce::StringArray fileNames() const;
-    bool writeDiscWav (JobProgress& progress, juce::Array<juce::int64>& trackStarts);
-    bool writeTrackWavs (JobProgress& progress, const juce::Array<juce::int64>& trackStarts);
+    bool writeDiscWav (JobProgress& progress, juce::int64& discBytes);
+    juce::Array<juce::int64> trackStarts (juce::int64 discBytes) const;
+    bool writeTrackWavs (JobProgress& progress, const juce::Array<juce::int64>& starts);
     void removeWrittenFiles();
 
     CDItem& disc;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 using namespace DiscFixtures;
@@ -61,11 +63,64 @@ TEST_F (CueWavExportTest, TheWavFilesJoinedAreTheAudioImage)
     EXPECT_EQ (samplesOf ({ "Disc.wav" }), image);
     EXPECT_EQ (samplesOf ({ "Track 01.wav", "Track 02.wav", "Track 03.wav" }), image);
 
-    // Track 1 holds the disc's first two seconds, its index offset and its file; track 2's pause
-    // begins track 2's file, which takes it up where track 1's last frame left off.
+    // Track 1 holds the disc's first two seconds, its index offset and its file's 100 whole frames:
+    // frames 0-259. The file's last 100 samples lie in frame 260, where track 2's pause starts.
     juce::String info;
     ASSERT_EQ (runTool ({ "soxi", "-s", out.getChildFile ("Track 01.wav").getFullPathName() }, &info), 0);
-    EXPECT_EQ (info.trim().getLargeIntValue(), (juce::int64) 160 * 588 + 58900);
+    EXPECT_EQ (info.trim().getLargeIntValue(), (juce::int64) 260 * 588);
+}
+
+// The first frame of each track, as the PQ descriptor of a DDP set gives it: the time of the track's
+// first record (its pause, else index 1), in 64-byte records of ASCII fields.
+std::map<int, int> trackStartsOf (const juce::MemoryBlock& pq)
+{
+    std::map<int, int> starts;
+    const juce::String text (static_cast<const char*> (pq.getData()), pq.getSize());
+    for (int at = 0; at + 64 <= text.length(); at += 64)
+    {
+        const auto record = text.substring (at, at + 64);
+        const auto track = record.substring (4, 6);
+        if (! track.containsOnly ("0123456789") || track.getIntValue() == 0)
+            continue;
+        const auto frame = (record.substring (10, 12).getIntValue() * 60 + record.substring (12, 14).getIntValue()) * 75
+                           + record.substring (14, 16).getIntValue();
+        starts.emplace (track.getIntValue(), frame);
+    }
+    return starts;
+}
+
+// Gapless joins of odd-length files carry samples from one track into the next: every track file
+// still holds exactly the frames of the image that the PQ descriptor gives its track, from its
+// first index to the next track's, whatever index points lie between.
+TEST_F (CueWavExportTest, EachTrackFileHoldsItsTracksFramesOfTheImage)
+{
+    setIntakeDefaults (0, 0);
+    CDItem gapless;
+    addFiles (gapless, { makeSoxFile (folder.get(), "a.wav", 58901), makeSoxFile (folder.get(), "b.aiff", 30011),
+                         makeSoxFile (folder.get(), "c.flac", 44123, "sine 330 sine 250") });
+    splitItem (gapless, 2, 20);
+
+    const auto set = folder / "set";
+    ASSERT_TRUE (set.createDirectory());
+    ASSERT_TRUE (gapless.exportDDP (set.getFullPathName(), false, cipher.get()));
+    ASSERT_TRUE (out.createDirectory());
+    ASSERT_TRUE (CueWavExport (gapless, out).run());
+
+    const auto starts = trackStartsOf (decipherFile (set.getChildFile ("PQDESCR"), *cipher));
+    ASSERT_EQ (starts.size(), 3u);
+    juce::MemoryBlock image;
+    ASSERT_TRUE (set.getChildFile ("IMAGE.DAT").loadFileAsData (image));
+
+    for (const auto& [track, start] : starts)
+    {
+        const auto next = starts.count (track + 1) != 0 ? (size_t) starts.at (track + 1) * 2352 : image.getSize();
+        const auto first = (size_t) start * 2352;
+        const auto name = CueWavExport::trackWavName (track);
+        juce::String length;
+        ASSERT_EQ (runTool ({ "soxi", "-s", out.getChildFile (name).getFullPathName() }, &length), 0);
+        EXPECT_EQ (length.trim().getLargeIntValue(), (juce::int64) (next - first) / 4) << name;
+        EXPECT_EQ (samplesOf ({ name }), md5sum (juce::MemoryBlock (image.begin() + first, next - first))) << name;
+    }
 }
 
 // The index times of the sheet are those of the PQ descriptor, record by record.

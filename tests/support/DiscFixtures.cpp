@@ -3,6 +3,8 @@
 #include "app/StoredSettings.h"
 #include "editor/DiscNumbering.h"
 
+#include <gtest/gtest.h>
+
 namespace DiscFixtures
 {
 int sampleOf (int seed, juce::int64 sample, int channel) { return TestHelpers::patternSample (sample, channel, seed); }
@@ -12,6 +14,20 @@ juce::File makeWav (const juce::File& folder, const juce::String& name, juce::in
     const auto file = folder.getChildFile (name);
     TestHelpers::writeWav (file, samples, 44100.0, 2, 16,
                            [seed] (juce::int64 i, int ch) { return sampleOf (seed, i, ch); });
+    return file;
+}
+
+juce::File makeSoxFile (const juce::File& folder, const juce::String& name, juce::int64 samples,
+                        const juce::String& synth)
+{
+    const auto file = folder.getChildFile (name);
+    juce::StringArray args {
+        "sox", "-r", "44100", "-c", "2", "-n", "-b", "16", file.getFullPathName(), "synth", juce::String (samples) + "s"
+    };
+    args.addTokens (synth, " ", "");
+    args.addArray ({ "gain", "-6" });
+    juce::String output;
+    EXPECT_EQ (TestHelpers::runTool (args, &output), 0) << args.joinIntoString (" ") << "\n" << output;
     return file;
 }
 

@@ -14,6 +14,11 @@ int sampleOf (int seed, juce::int64 sample, int channel);
 // A 16-bit stereo 44.1 kHz WAV file of that many samples.
 juce::File makeWav (const juce::File& folder, const juce::String& name, juce::int64 samples, int seed);
 
+// A 16-bit stereo 44.1 kHz file of that many samples made by sox from the synth effects given; sox
+// takes the format from the name's ending (.wav, .aiff, .aifc, .flac).
+juce::File makeSoxFile (const juce::File& folder, const juce::String& name, juce::int64 samples,
+                        const juce::String& synth = "sine 440 sine 660");
+
 // Sets the pause and index offset that intake gives added files (in frames).
 void setIntakeDefaults (int pause, int offset);
 
