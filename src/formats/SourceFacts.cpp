@@ -22,9 +22,11 @@ SourceFacts SourceFacts::of (const juce::File& file, bool audioSource, juce::Aud
     facts.audio = audioSource;
 
     // An empty file holds no audio; not opening one also keeps a pipe or a device that a project
-    // names as its source from blocking the reading for ever.
+    // names as its source from blocking the reading for ever. The formats are asked by content, as
+    // the export and the preview ask them: the name's ending does not decide (JUCE's AIFF format
+    // claims no ".aifc", no format claims a DDP image's "IMAGE.DAT").
     if (audioSource && facts.bytes > 0)
-        if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
+        if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file.createInputStream()) })
         {
             facts.samples = reader->lengthInSamples;
             facts.sampleRate = juce::roundToInt (reader->sampleRate);

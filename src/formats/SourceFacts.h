@@ -13,7 +13,8 @@ struct SourceFacts
     juce::int64 samples = 0;
     int sampleRate = 0, channels = 0, bitsPerSample = 0;
 
-    // The facts of the file as it is now; audio sources are decoded by the disc's formats.
+    // The facts of the file as it is now; audio sources are decoded by the disc's formats, chosen by
+    // the file's content.
     static SourceFacts of (const juce::File& file, bool audioSource, juce::AudioFormatManager& formats);
 
     // What differs in `now` from these saved facts, for a message ("it holds ... instead of ...");

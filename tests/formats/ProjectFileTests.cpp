@@ -272,6 +272,88 @@ TEST_F (ProjectFileTest, AMissingOrChangedSourceIsReportedByNameAndCanBeLocated)
     EXPECT_EQ (ui.unansweredCount(), 0);
 }
 
+// A source is described as the export and the preview read it, by its content: an AIFF-C file (which
+// JUCE's AIFF reader takes only by content) by its decoder, a DDP image's audio as raw CD audio of
+// four bytes a sample. Changed after the save, either is reported.
+TEST_F (ProjectFileTest, EverySourceIsDescribedAsItIsReadAndAChangeIsReported)
+{
+    struct SourceCase
+    {
+        const char* name;
+        std::function<juce::File (CDItem&)> make; // puts the source on the disc
+        std::function<juce::int64 (const juce::File&)> samples; // as an independent reader counts them
+        std::function<void (const juce::File&)> change;
+    };
+    const auto soxSamples = [] (const juce::File& file)
+    {
+        juce::String length;
+        EXPECT_EQ (TestHelpers::runTool ({ "soxi", "-s", file.getFullPathName() }, &length), 0);
+        return length.trim().getLargeIntValue();
+    };
+
+    const SourceCase cases[] = {
+        { "an AIFF-C file",
+          [this] (CDItem& disc)
+          {
+              const auto file = makeSoxFile (audio, "a.aifc", 58901);
+              addFiles (disc, { file });
+              return file;
+          },
+          soxSamples,
+          [] (const juce::File& file) { makeSoxFile (file.getParentDirectory(), file.getFileName(), 44100); } },
+        { "a DDP image's audio",
+          [this] (CDItem& disc)
+          {
+              HandMadeSet studio (audio.getChildFile ("studio"), *cipher);
+              studio.id ("DDP 2.00")
+                  .image ("IMAGE.DAT", 900)
+                  .pqRecord ("00", "00", mmssff (0))
+                  .pqRecord ("01", "01", mmssff (150))
+                  .pqRecord ("AA", "01", mmssff (900))
+                  .write();
+              EXPECT_TRUE (disc.importDDP (audio.getChildFile ("studio"), cipher.get()));
+              return audio.getChildFile ("studio/IMAGE.DAT");
+          },
+          [] (const juce::File& file) { return file.getSize() / 4; },
+          [] (const juce::File& file) { file.appendData (juce::MemoryBlock (2352, true).getData(), 2352); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ui.clear();
+        audio.deleteRecursively();
+        audio.createDirectory();
+
+        CDItem saved;
+        const auto source = c.make (saved);
+        renumber (saved);
+        ASSERT_TRUE (ProjectFile::save (projectFile, saved, {}));
+        const auto xml = juce::parseXML (projectFile);
+        ASSERT_NE (xml, nullptr);
+        const auto* element = xml->getChildByName ("SOURCES")->getChildElement (0);
+        ASSERT_NE (element, nullptr);
+        const auto samples = c.samples (source);
+        EXPECT_EQ (element->getStringAttribute ("samples"), juce::String (samples));
+        EXPECT_EQ (element->getStringAttribute ("sampleRate") + " " + element->getStringAttribute ("channels") + " "
+                       + element->getStringAttribute ("bitsPerSample"),
+                   "44100 2 16");
+
+        c.change (source);
+        CDItem reopened;
+        ProjectState state;
+        ui.answerOkCancel (false);
+        EXPECT_FALSE (ProjectFile::open (projectFile, reopened, state));
+        EXPECT_EQ (ui.getSummaries(),
+                   juce::StringArray ("Warning!: The file " + source.getFileName()
+                                      + " has changed since the project was saved: it now holds "
+                                      + juce::String (c.samples (source)) + " samples instead of "
+                                      + juce::String (samples)
+                                      + ".\n\nWould you like to show where the file is now? Otherwise the project "
+                                        "stays closed."));
+    }
+}
+
 TEST_F (ProjectFileTest, ASourceThatBecameAPipeIsReportedWithoutWaitingForIt)
 {
     CDItem saved;
