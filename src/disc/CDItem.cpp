@@ -59,9 +59,9 @@ const char* const languageNamesHigh[] = {
 
 constexpr int numLanguageNamesLow = (int) std::size (languageNamesLow); // codes 0 to 43
 constexpr int firstHighLanguageCode = 69;
-constexpr int numLanguageCodes = 128;
+constexpr int numLanguageCodes = CDItem::lastLanguageCode + 1;
 
-static_assert (std::size (genreNames) == 30);
+static_assert (std::size (genreNames) == CDItem::lastGenreCode + 2); // and "Reserved"
 static_assert (firstHighLanguageCode + std::size (languageNamesHigh) == numLanguageCodes);
 } // namespace
 

@@ -101,6 +101,10 @@ public:
     // the texts fit, spread over several kinds they may not.
     int getCDTextExcessCharacters() const;
 
+    // The codes the CD-Text tables define, the only ones a disc can carry: genres 0 to 28 (29 on
+    // are reserved), languages 0 to 127.
+    static constexpr int lastGenreCode = 28, lastLanguageCode = 127;
+
     static juce::String getGenreText (int code);
     static juce::String getLanguageText (int code);
 

@@ -67,7 +67,7 @@ constexpr std::uint8_t iso8859_1Block = 0x00;
 constexpr std::uint8_t asciiBlock = 0x01;
 constexpr std::uint8_t tab = 0x09; // a string of its own: the same text as the previous one
 constexpr int genreCodeBytes = 2;
-constexpr int firstReservedGenre = 29;
+constexpr int firstReservedGenre = CDItem::lastGenreCode + 1;
 constexpr int firstLanguageByte = 4; // data byte of the third size-information pack: block 0's language
 
 bool startsTrack (const IndexItem& item) { return item.indexNumber == 1; }

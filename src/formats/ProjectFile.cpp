@@ -200,8 +200,9 @@ private:
         disc.mcn = element.getStringAttribute ("mcn");
 
         XmlNumbers numbers (element);
-        disc.genreCode = (int) numbers.get ("genre", 0, 65535);
-        disc.languageCode = (int) numbers.get ("language", 0, 255);
+        // Codes beyond the CD-Text tables would reach the disc's CD-Text as they are.
+        disc.genreCode = (int) numbers.get ("genre", 0, CDItem::lastGenreCode);
+        disc.languageCode = (int) numbers.get ("language", 0, CDItem::lastLanguageCode);
         return numbers.allValid();
     }
 
@@ -427,7 +428,8 @@ bool ProjectFile::open (const juce::File& file, CDItem& disc, ProjectState& stat
     CDItem scratch;
     ProjectState readState;
     std::vector<ProjectSource> sources;
-    if (! read (file, scratch, readState, sources) || ! ProjectSources::check (scratch, sources))
+    if (! read (file, scratch, readState, sources) || ! ProjectSources::check (scratch, sources)
+        || ! ProjectSources::holdTheirItems (scratch, file.getFileName()))
         return false;
 
     disc.copyContentsFrom (scratch);

@@ -1,6 +1,7 @@
 #include "formats/ProjectSources.h"
 
 #include "app/UserInteraction.h"
+#include "disc/SampleLayout.h"
 
 #include <map>
 
@@ -103,6 +104,35 @@ bool ProjectSources::check (CDItem& scratch, std::vector<ProjectSource>& sources
     for (auto& source : sources)
         if (! checker.check (source))
             return false;
+
+    return true;
+}
+
+bool ProjectSources::holdTheirItems (CDItem& scratch, const juce::String& projectName)
+{
+    SampleLayout::fitItems (*scratch.pregapItem, scratch.items);
+    std::map<juce::String, juce::int64> samplesOfSource;
+
+    for (int row = 0; row < scratch.getItemSize(); ++row)
+    {
+        const auto& item = *scratch.getItem (row);
+        if (item.isSilence())
+            continue;
+
+        const auto path = item.getFullPath();
+        if (samplesOfSource.count (path) == 0)
+            samplesOfSource[path] = SourceFacts::of (juce::File (path), true, scratch.formatManager).samples;
+
+        const auto first = (juce::int64) item.fileOffset.getTimeInFrames() * CDDuration::samplesPerFrame;
+        if (first + item.sourceSamples > samplesOfSource[path])
+        {
+            UserInteraction::current().showError (
+                "The project file " + projectName + " cannot be opened: track " + juce::String (item.trackNumber)
+                + " asks for " + juce::String (item.sourceSamples) + " samples of " + item.fileName + " from sample "
+                + juce::String (first) + " on, but the file holds " + juce::String (samplesOfSource[path]) + ".");
+            return false;
+        }
+    }
 
     return true;
 }

@@ -384,6 +384,13 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
     const auto typeFile = folder / "version.dtd";
     typeFile.replaceWithText ("<!ENTITY version \"1\">");
 
+    const auto withCode = [&text] (const juce::String& name, int savedCode, int code)
+    {
+        const auto attribute = [&name] (int value) { return name + "=\"" + juce::String (value) + "\""; };
+        EXPECT_TRUE (text.contains (attribute (savedCode)));
+        return text.replace (attribute (savedCode), attribute (code)).toStdString();
+    };
+
     const juce::String hundredHourPause ("<ITEM track=\"1\" index=\"0\" indexOffset=\"0\" startTime=\"0\" "
                                          "duration=\"27000000\" extraSamples=\"0\" fileOffset=\"0\"/>");
 
@@ -421,6 +428,18 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
           damaged },
         { "elements nested beyond any project",
           "<TAVLOPROJECT>" + juce::String::repeatedString ("<a>", 300000).toStdString(), damaged },
+        // A disc can carry only the codes of the CD-Text tables.
+        { "a genre beyond the genre table", withCode ("genre", saved.genreCode, 29), damaged },
+        { "a language beyond the language table", withCode ("language", saved.languageCode, 128), damaged },
+        // The source holds 58,900 samples: an item must not ask for more from its offset on.
+        { "an item asking for more samples than its source holds",
+          text.replace ("sourceSamples=\"58900\"", "sourceSamples=\"58901\"").toStdString(),
+          "Error!: The project file broken.tavlo cannot be opened: track 1 asks for 58901 samples of a.wav from "
+          "sample 0 on, but the file holds 58900." },
+        { "an item starting a frame into its source",
+          text.replace ("fileOffset=\"0\" source=\"1\"", "fileOffset=\"1\" source=\"1\"").toStdString(),
+          "Error!: The project file broken.tavlo cannot be opened: track 1 asks for 58900 samples of a.wav from "
+          "sample 588 on, but the file holds 58900." },
     };
 
     CDItem current;
