@@ -195,6 +195,32 @@ IndexItem* CDItem::removeItem (int row)
     return items.removeAndReturn (row - 1);
 }
 
+void CDItem::removeIndexPoint (int row)
+{
+    if (row <= 0 || row >= getItemSize())
+        return;
+
+    const auto& removed = *getItem (row);
+    if (auto* next = getNextItem (row))
+    {
+        if (removed.indexNumber == 0)
+            next->indexOffset = 0;
+
+        const bool startedTrack = getItem (row - 1)->trackNumber != removed.trackNumber;
+        if (startedTrack && next->trackNumber == removed.trackNumber && next->isrc.isEmpty())
+            next->isrc = removed.isrc;
+
+        // The track's next index point starts the track now, and carries its flags.
+        if (removed.indexNumber == 1 && next->trackNumber == removed.trackNumber)
+        {
+            next->preEmphasis = removed.preEmphasis;
+            next->copyPermitted = removed.copyPermitted;
+        }
+    }
+
+    removeItem (row);
+}
+
 void CDItem::insertItem (int row, IndexItem* item)
 {
     if (row > items.size())

@@ -58,6 +58,10 @@ public:
     void setItem (int row, IndexItem* item);
     IndexItem* removeItem (int row);
     void insertItem (int row, IndexItem* item);
+    // Removes the row (not row 0) as "Delete Index" does. The row after a removed pause starts without
+    // an index offset, and the ISRC of a row that started its track passes to the row that starts it
+    // now: the code belongs to the track, not to the row. So do the flags of a removed index 1.
+    void removeIndexPoint (int row);
     // Inserts a new index-0 item of that track and length.
     void insertPause (int row, int trackNumber, int frames, const juce::String& isrc = {});
     bool lastItemPadded() const;

@@ -535,19 +535,7 @@ void MainComponent::deleteIndex (int row)
         return;
 
     const auto before = disc.replaceByCopies (disc.items);
-    const auto& deleted = *disc.getItem (row);
-    auto* next = disc.getNextItem (row);
-    if (deleted.indexNumber == 0 && next != nullptr)
-        next->indexOffset = 0;
-
-    // The track's next index point starts the track now, and carries its flags.
-    if (deleted.indexNumber == 1 && next != nullptr && next->trackNumber == deleted.trackNumber)
-    {
-        next->preEmphasis = deleted.preEmphasis;
-        next->copyPermitted = deleted.copyPermitted;
-    }
-
-    disc.removeItem (row);
+    disc.removeIndexPoint (row);
     perform (new IndexItemsChangeAction (&disc.items, before, disc.items, this), "Delete index", true);
 }
 

@@ -307,8 +307,10 @@ TEST_F (MainScreen, DeletingIndexesAndTracksAndInsertingPauses)
     EXPECT_EQ (numbers (disc()), (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
     EXPECT_EQ (disc().items[1]->indexOffset, 0);
 
-    // A pause goes back in front of track 2 with its ISRC... which is gone with the deleted pause.
+    // A pause goes back in front of track 2 and takes the ISRC, which stayed with the track.
+    EXPECT_EQ (disc().items[1]->isrc, "USS1Z9900002");
     s.addPause (2, CDDuration (300));
+    EXPECT_EQ (disc().items[1]->isrc, "USS1Z9900002");
     EXPECT_EQ (disc().items[1]->duration.getTimeInFrames(), 150);
     EXPECT_EQ (disc().items[1]->indexNumber, 0);
 
@@ -343,6 +345,34 @@ TEST_F (MainScreen, InsertingAPauseMovesTheTracksIsrc)
     EXPECT_EQ (disc().items[1]->isrc, "USS1Z9900002");
     EXPECT_EQ (disc().items[2]->isrc, "");
     EXPECT_EQ (undoNames().strings.getLast(), "Insert pause");
+}
+
+// The ISRC belongs to its track: "Add Pause Index" moves it onto the pause, and deleting the pause
+// passes it back to the track's index 1; undo and redo keep it where each state has it.
+TEST_F (MainScreen, DeletingATracksPauseKeepsItsIsrc)
+{
+    auto& s = open();
+    loadFiles (makeFiles ({ 400, 400 }), 0.0);
+    const juce::String code ("USS1Z9900002");
+    disc().items[1]->isrc = code;
+    s.addPause (2, CDDuration (150));
+    ASSERT_EQ (disc().items[1]->isrc, code);
+
+    ui.answerOkCancel (true);
+    s.deleteIndex (2);
+    ASSERT_EQ (disc().items.size(), 2);
+    EXPECT_EQ (disc().items[1]->isrc, code);
+    EXPECT_EQ (disc().getISRC (2), code);
+
+    ASSERT_TRUE (s.getUndoManager().undo());
+    ASSERT_EQ (disc().items.size(), 3);
+    EXPECT_EQ (disc().items[1]->isrc, code);
+    EXPECT_EQ (disc().items[2]->isrc, "");
+
+    ASSERT_TRUE (s.getUndoManager().redo());
+    ASSERT_EQ (disc().items.size(), 2);
+    EXPECT_EQ (disc().items[1]->isrc, code);
+    EXPECT_EQ (undoNames(), juce::StringArray ({ "Add file(s)", "Insert pause", "Delete index" }));
 }
 
 TEST_F (MainScreen, DeletingTheDataTrackIsOneStep)
