@@ -59,6 +59,11 @@ private:
         if (disc.items.isEmpty())
             return refuse ("Empty project.");
 
+        // Times beyond 99:59:74 have no place in the PQ data: refused before anything is asked or written.
+        if (! fitsOnCD (disc.discEnd->startTime))
+            return refuse ("The disc is " + disc.discEnd->startTime.toString() + " long, but " + longestCD
+                           + ". Please remove tracks or shorten pauses.");
+
         const auto& last = *disc.items.getLast();
         if (last.getEndFrame() > maximumProgrammeEnd
             && ! ask (programmeLength, {}, "Maximum length is 80 minutes!\n\nIgnore?"))

@@ -15,6 +15,13 @@ namespace DiscCheck
 // accepted. markMcnCheckDigit is called before the user is asked about a wrong check digit.
 int check (CDItem& disc, UserInteraction& ui, const std::function<void()>& markMcnCheckDigit);
 
+// A CD counts its times in minutes of two digits: its lead-out starts at 99:59:74 at the latest.
+constexpr int latestDiscEnd = 100 * CDDuration::framesPerMinute - 1;
+inline const juce::String longestCD ("a CD can hold at most 99:59:74");
+
+// Whether a disc that ends (its lead-out starts) there fits on a CD.
+inline bool fitsOnCD (CDDuration discEnd) { return discEnd.getTimeInFrames() <= latestDiscEnd; }
+
 // The EAN-13 check digit of the first twelve digits.
 int eanCheckDigit (const juce::String& twelveDigits);
 } // namespace DiscCheck

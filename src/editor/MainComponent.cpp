@@ -11,6 +11,7 @@
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
 #include "editor/DiscCheck.h"
+#include "editor/DiscIntake.h"
 #include "formats/DDPCipher.h"
 
 namespace
@@ -454,13 +455,7 @@ bool MainComponent::importTrack (int row, juce::Array<juce::File> files)
     const auto leadInBefore = *disc.dataLeadIn;
     const auto rowsBefore = n + disc.dataItems.size();
 
-    for (const auto& file : files)
-    {
-        if (file.existsAsFile())
-            disc.addAudioFile (file, p);
-        else
-            UserInteraction::current().showError ("File not found: " + file.getFileName() + ".");
-    }
+    DiscIntake::addFiles (disc, files, p);
 
     const bool added = disc.getItemSize() + disc.dataItems.size() != rowsBefore;
 

@@ -67,6 +67,22 @@ TEST_F (DiscCheckTest, EightyMinutesEndExactlyAtFrame360000)
     EXPECT_EQ (check(), 0);
 }
 
+// PQ times count minutes in two digits: a disc whose lead-out would start at 100:00:00 is refused
+// plainly, before the 80-minute question.
+TEST_F (DiscCheckTest, ADiscEndsAt99_59_74AtTheLatest)
+{
+    add (1, 1, 449999 - 150);
+    ui.answerOkCancel (true);
+    EXPECT_EQ (check(), 2);
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray (": Maximum length is 80 minutes!\n\nIgnore?"));
+
+    ui.clear();
+    disc.items[0]->duration += CDDuration (1);
+    EXPECT_EQ (check(), 0);
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: The disc is 100:00:00 long, but a CD can hold at most "
+                                                     "99:59:74. Please remove tracks or shorten pauses."));
+}
+
 TEST_F (DiscCheckTest, NinetyNineAudioTracksPassEvenWithADataTrack)
 {
     addTracks (99);

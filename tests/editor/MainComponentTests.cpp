@@ -375,6 +375,36 @@ TEST_F (MainScreen, DeletingATracksPauseKeepsItsIsrc)
     EXPECT_EQ (undoNames(), juce::StringArray ({ "Add file(s)", "Insert pause", "Delete index" }));
 }
 
+// A CD's times end at 99:59:74: a file that would carry the disc beyond is refused as it is added,
+// with the files after it, and a disc beyond it all the same is refused before a master is written.
+TEST_F (MainScreen, ADiscPast99_59_74IsRefusedAsFilesAreAddedAndBeforeAMasterIsMade)
+{
+    auto& s = open();
+    loadFiles (makeFiles ({ 400 }), 0.0);
+    // Track 2, a silent row, ends the disc 300 frames before the last time a CD has.
+    DiscFixtures::addRow (disc(), 2, 1, 449999 - 300 - 150 - 400);
+    s.itemsChanged();
+    s.getUndoManager().clearUndoHistory();
+
+    ui.clear();
+    loadFiles (makeFiles ({ 200, 400, 100 }), 0.0, false);
+    EXPECT_EQ (ui.getSummaries().strings.getLast(),
+               "Error!: File track03.wav was not added: the disc would be 100:03:74 long, but a CD can hold at most "
+               "99:59:74. The files after it were not added either.");
+    EXPECT_EQ (fileNames (disc()), juce::StringArray ({ "track01.wav", "track02.wav" }));
+    EXPECT_EQ (s.getTotalLengthLabel().getText(), "99:58:49");
+    EXPECT_EQ (undoNames(), juce::StringArray ("Add file(s)"));
+
+    ui.clear();
+    disc().items[1]->duration += CDDuration (101);
+    s.refreshTable();
+    EXPECT_FALSE (s.finishProject());
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: The disc is 100:00:00 long, but a CD can hold at most "
+                                                     "99:59:74. Please remove tracks or shorten pauses."));
+    EXPECT_EQ (s.getExportFolder(), juce::File());
+    EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findDirectories), 0);
+}
+
 TEST_F (MainScreen, DeletingTheDataTrackIsOneStep)
 {
     auto& s = open();
