@@ -45,7 +45,6 @@ DiscFields::DiscFields (CDItem& discShown, DiscView& discView, PerformEdit perfo
     attach (albumTitleEditor, albumTitleLabel, "Album Title");
     attach (albumPerformerEditor, albumPerformerLabel, "Performer");
     attach (mcnEditor, mcnLabel, "MCN/UPC");
-    mcnEditor.setVisible (false);
 }
 
 void DiscFields::resized()
@@ -74,8 +73,6 @@ void DiscFields::setReadOnly (bool readOnly)
     for (auto* field : { &albumTitleEditor, &albumPerformerEditor, &mcnEditor })
         field->setReadOnly (readOnly);
 }
-
-void DiscFields::showMcnWhenSet() { mcnEditor.setVisible (mcnEditor.getText().trim().isNotEmpty()); }
 
 void DiscFields::selectMcnCheckDigit() { mcnEditor.setHighlightedRegion ({ 12, 13 }); }
 

@@ -25,8 +25,6 @@ public:
     // Shows the disc's texts, or empty fields.
     void show (bool clear);
     void setReadOnly (bool readOnly);
-    // The MCN field is shown only for a disc that has an MCN.
-    void showMcnWhenSet();
     void selectMcnCheckDigit();
 
     void resized() override;

@@ -128,7 +128,6 @@ void ProjectSteps::stepOne (const juce::Array<juce::File>& dropped)
 
     setEditingLocked (false);
     afterStep();
-    screen.getDiscFields().showMcnWhenSet();
 }
 
 void ProjectSteps::openStudioMaster (const juce::File& folder)
@@ -166,7 +165,6 @@ void ProjectSteps::openStudioMaster (const juce::File& folder)
     // The studio's master is final: its audio positions and codes are proofed, not edited.
     setEditingLocked (opened);
     afterStep();
-    screen.getDiscFields().showMcnWhenSet();
 }
 
 void ProjectSteps::stepTwo()
@@ -266,8 +264,6 @@ void ProjectSteps::showProjectState()
     recommendLink.setEnabled (! screen.testCdBurned);
     setEditingLocked (screen.projectLocked);
     multiDiscToggle.setEnabled (hasAudio && ! screen.projectLocked);
-    auto& mcn = screen.getMcnEditor();
-    mcn.setVisible (mcn.getText().trim().isNotEmpty());
 }
 
 void ProjectSteps::setEditingLocked (bool locked)

@@ -53,7 +53,7 @@ TEST_F (MainScreen, AsksForTheMasterTypeFirst)
         EXPECT_FALSE (s.getBurnButton().isEnabled());
         EXPECT_FALSE (s.getUploadButton().isEnabled());
         EXPECT_FALSE (s.getMultiDiscToggle().isEnabled());
-        EXPECT_FALSE (s.getMcnEditor().isVisible());
+        EXPECT_TRUE (s.getMcnEditor().isVisible()); // plants ask every customer for the UPC/EAN
         EXPECT_EQ (table().getNumRows(), 0);
         EXPECT_EQ (s.getTotalLengthLabel().getText(), "00:00:00");
         EXPECT_EQ (s.getRecommendLink().getTooltip(), "Click for more information");
