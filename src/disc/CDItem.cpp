@@ -150,6 +150,24 @@ void CDItem::copyContentsFrom (const CDItem& other)
     copyList (other.dataItems, dataItems);
 }
 
+void CDItem::showSourcesOf (const CDItem& source)
+{
+    for (int row = 0; row < getItemSize(); ++row)
+    {
+        auto& item = *getItem (row);
+        for (int from = 0; from < source.getItemSize(); ++from)
+        {
+            const auto& original = *source.getItem (from);
+            if (original.trackNumber == item.trackNumber && original.indexNumber == item.indexNumber
+                && original.startTime == item.startTime)
+            {
+                item.sourcePath = original.getShownPath();
+                break;
+            }
+        }
+    }
+}
+
 int CDItem::getItemSize() const { return items.size() + 1; }
 
 IndexItem* CDItem::getItem (int row) const

@@ -125,6 +125,10 @@ public:
     // pregap item and new markers.
     void reset();
 
+    // After this disc was read back from the master made of `source`: each row that is the same index
+    // point as a row of `source` (its track, index and start) shows that row's file as its source.
+    void showSourcesOf (const CDItem& source);
+
     // Makes this disc a copy of the other: texts, codes, and fresh copies of every item and marker.
     // The items this disc held before stay untouched for undo.
     void copyContentsFrom (const CDItem& other);

@@ -2,6 +2,8 @@
 
 #include "disc/CDDuration.h"
 
+#include <optional>
+
 // One row of the disc: an index point of a track (index 1 starts the track, 2 to 99 are further
 // index points) or a pause (index 0), with the stretch of source audio that fills it.
 // A plain record, copied by value.
@@ -25,8 +27,17 @@ struct IndexItem
     // The control flags of the track's Q sub-channel; meaningful on the track's index-1 item.
     bool preEmphasis = false; // recorded with 50/15 microsecond pre-emphasis, which players undo
     bool copyPermitted = false; // digital copy permitted
+    // A row of a master read back from the image made of the disc: the source file whose audio the
+    // row stands for (empty for silence), shown in place of the image.
+    std::optional<juce::String> sourcePath;
 
     bool isSilence() const { return fileName.isEmpty(); }
+
+    // The file the user knows the row by: its source when the row is a master's, else its own.
+    juce::String getShownPath() const
+    {
+        return sourcePath.has_value() ? *sourcePath : isSilence() ? juce::String() : getFullPath();
+    }
 
     // folder + separator + fileName
     juce::String getFullPath() const { return folder + juce::File::getSeparatorString() + fileName; }

@@ -126,7 +126,8 @@ CustomGridModel::CellContent CustomGridModel::getCellContent (int row, int colum
             cell.tooltip = cell.text + " (" + juce::String (item.duration.getTimeInFrames()) + " frames)";
             break;
         case fileNameColumn:
-            cell.text = cell.tooltip = item.fileName;
+            cell.tooltip = isDataRow ? item.fileName : item.getShownPath();
+            cell.text = isDataRow ? item.fileName : juce::File (cell.tooltip).getFileName();
             break;
         case isrcColumn:
             cell.text = item.isrc;

@@ -406,6 +406,8 @@ bool MainComponent::finishProject()
         return false;
     }
 
+    disc.showSourcesOf (*madeFrom);
+    refreshTable();
     discAsMade = std::move (madeFrom);
 
     if (previous != juce::File() && previous.isDirectory())

@@ -467,6 +467,37 @@ TEST_F (MainScreen, FinishingExportsIntoANewFolderAndReloadsTheImage)
     EXPECT_FALSE (last.exists()); // the export goes with the screen
 }
 
+// Once the master is made the table reads it from the image, but each row still shows the file it
+// stands for, through edits and a second master.
+TEST_F (MainScreen, AMastersRowsShowTheFilesTheyStandFor)
+{
+    auto& s = open();
+    loadFiles (makeFiles ({ 400, 500 }));
+    const auto shownNames = [this]
+    {
+        juce::StringArray names;
+        for (int row = 0; row < disc().getItemSize(); ++row)
+            names.add (table().getCellContent (row, CustomGridModel::fileNameColumn).text);
+        return names;
+    };
+    const juce::StringArray sources ({ "", "track01.wav", "", "track02.wav" });
+
+    ASSERT_TRUE (s.finishProject());
+    ASSERT_EQ (disc().items[0]->fileName, "IMAGE.DAT");
+    EXPECT_EQ (shownNames(), sources);
+    EXPECT_EQ (table().getCellContent (3, CustomGridModel::fileNameColumn).tooltip,
+               (folder / "track02.wav").getFullPathName());
+
+    auto titled = *disc().items[0];
+    titled.title = "Intro";
+    s.perform (new IndexItemChangeAction (disc().items[0], *disc().items[0], titled, &s), "Change CD text title data",
+               true);
+    EXPECT_EQ (shownNames(), sources);
+
+    ASSERT_TRUE (s.finishProject());
+    EXPECT_EQ (shownNames(), sources);
+}
+
 TEST_F (MainScreen, AFailedCheckExportsNothing)
 {
     auto& s = open();
