@@ -34,9 +34,9 @@ public:
         showMessage (request.icon, request.title, request.message, {});
         return {};
     }
-    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFolder (const FileChooserRequest&) override { return {}; }
+    juce::Array<juce::File> runOpenChooser (const FileChooserRequest&) override { return {}; }
+    juce::File runSaveChooser (const FileChooserRequest&) override { return {}; }
+    juce::File runFolderChooser (const FileChooserRequest&) override { return {}; }
     void runDialog (const DialogRequest&) override {}
     bool openUrl (const juce::URL&) override { return false; }
 

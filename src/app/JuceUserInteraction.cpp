@@ -218,7 +218,7 @@ void JuceUserInteraction::showModally (juce::AlertWindow& window)
         }
 }
 
-juce::Array<juce::File> JuceUserInteraction::chooseFilesToOpen (const FileChooserRequest& request)
+juce::Array<juce::File> JuceUserInteraction::runOpenChooser (const FileChooserRequest& request)
 {
     juce::Array<juce::File> files;
 
@@ -235,7 +235,7 @@ juce::Array<juce::File> JuceUserInteraction::chooseFilesToOpen (const FileChoose
     return files;
 }
 
-juce::File JuceUserInteraction::chooseFileToSave (const FileChooserRequest& request)
+juce::File JuceUserInteraction::runSaveChooser (const FileChooserRequest& request)
 {
     juce::File file;
     callOnMessageThread (
@@ -248,7 +248,7 @@ juce::File JuceUserInteraction::chooseFileToSave (const FileChooserRequest& requ
     return file;
 }
 
-juce::File JuceUserInteraction::chooseFolder (const FileChooserRequest& request)
+juce::File JuceUserInteraction::runFolderChooser (const FileChooserRequest& request)
 {
     juce::File folder;
     callOnMessageThread (

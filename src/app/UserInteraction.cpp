@@ -1,10 +1,65 @@
 #include "app/UserInteraction.h"
 
+#include "app/StoredSettings.h"
+
 #include <atomic>
 
 namespace
 {
 std::atomic<UserInteraction*> currentInteraction { nullptr };
+
+const char* const lastFolderKey = "lastfolder";
+
+juce::File lastFolder()
+{
+    const juce::File folder (StoredSettings::getInstance()->getProps().getValue (lastFolderKey));
+    return folder.isDirectory() ? folder : juce::File();
+}
+
+void rememberFolder (const juce::File& folder)
+{
+    if (folder != juce::File())
+        StoredSettings::getInstance()->getProps().setValue (lastFolderKey, folder.getFullPathName());
+}
+
+FileChooserRequest startingInLastFolder (FileChooserRequest request)
+{
+    if (request.initialLocation == juce::File())
+        request.initialLocation = lastFolder();
+    return request;
+}
+} // namespace
+
+juce::Array<juce::File> UserInteraction::chooseFilesToOpen (const FileChooserRequest& request)
+{
+    const auto files = runOpenChooser (startingInLastFolder (request));
+    if (! files.isEmpty())
+        rememberFolder (files.getFirst().getParentDirectory());
+    return files;
+}
+
+juce::File UserInteraction::chooseFileToSave (const FileChooserRequest& request)
+{
+    const auto file = runSaveChooser (startingInLastFolder (request));
+    if (file != juce::File())
+        rememberFolder (file.getParentDirectory());
+    return file;
+}
+
+// A folder is chosen from its parent: the next chooser starts beside it.
+juce::File UserInteraction::chooseFolder (const FileChooserRequest& request)
+{
+    const auto folder = runFolderChooser (startingInLastFolder (request));
+    if (folder != juce::File())
+        rememberFolder (folder.getParentDirectory());
+    return folder;
+}
+
+juce::File UserInteraction::proposedFile (const juce::String& name)
+{
+    const auto folder = lastFolder();
+    return (folder != juce::File() ? folder : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory))
+        .getChildFile (juce::File::createLegalFileName (name));
 }
 
 void UserInteraction::showError (const juce::String& text) { showMessage (MessageIcon::warning, "Error!", text, "OK"); }

@@ -105,7 +105,8 @@ struct FileChooserRequest
     juce::String title;
     juce::String patterns;
     bool multipleFiles = false;
-    juce::File initialLocation; // a folder, or the file a save chooser proposes
+    // A folder, or the file a save chooser proposes; none: the folder the user chose from last.
+    juce::File initialLocation;
 };
 
 // A modal dialog window around a component of the caller's.
@@ -139,15 +140,21 @@ public:
     // A modal alert window with its own fields, slider or note.
     virtual AlertReply runAlert (const AlertRequest& request) = 0;
 
+    // The file choosers start in the folder the user last chose from (kept in the settings) when
+    // the request names no place, and remember where the user chose from.
+
     // Returns the chosen files, or nothing when the chooser was cancelled.
-    virtual juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest& request) = 0;
+    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest& request);
 
     // Returns the file to save to, or none when the chooser was cancelled. The chooser asks before
     // an existing file is replaced.
-    virtual juce::File chooseFileToSave (const FileChooserRequest& request) = 0;
+    juce::File chooseFileToSave (const FileChooserRequest& request);
 
     // Returns the chosen folder, or none when the chooser was cancelled.
-    virtual juce::File chooseFolder (const FileChooserRequest& request) = 0;
+    juce::File chooseFolder (const FileChooserRequest& request);
+
+    // A name a save chooser proposes, in the folder the user last chose from (else the documents).
+    static juce::File proposedFile (const juce::String& name);
 
     // Runs the job on its own thread behind a modal progress window. True when the job ran to its
     // end; false when the window was dismissed first.
@@ -166,6 +173,12 @@ public:
 
     static UserInteraction& current();
     static void setCurrent (UserInteraction* interaction);
+
+protected:
+    // The choosers themselves, for a request that names its starting place.
+    virtual juce::Array<juce::File> runOpenChooser (const FileChooserRequest& request) = 0;
+    virtual juce::File runSaveChooser (const FileChooserRequest& request) = 0;
+    virtual juce::File runFolderChooser (const FileChooserRequest& request) = 0;
 };
 
 // An interaction with no one behind it: messages go nowhere, questions get their second button,
@@ -180,12 +193,14 @@ public:
         return false;
     }
     AlertReply runAlert (const AlertRequest&) override { return {}; }
-    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFileToSave (const FileChooserRequest&) override { return {}; }
-    juce::File chooseFolder (const FileChooserRequest&) override { return {}; }
     bool runJob (BackgroundJob&, const JobWindowOptions&) override { return false; }
     void runDialog (const DialogRequest&) override {}
     bool openUrl (const juce::URL&) override { return false; }
+
+protected:
+    juce::Array<juce::File> runOpenChooser (const FileChooserRequest&) override { return {}; }
+    juce::File runSaveChooser (const FileChooserRequest&) override { return {}; }
+    juce::File runFolderChooser (const FileChooserRequest&) override { return {}; }
 };
 
 // An address a browser can open: a scheme and a host. (JUCE's own test only asks for some text.)

@@ -45,6 +45,9 @@ bool PQSheetView::savePdf()
     FileChooserRequest request;
     request.title = "Save the PQ sheet as PDF...";
     request.patterns = "*.pdf";
+    // Named after the album, else after the job (or the studio's image) it belongs to.
+    request.initialLocation = UserInteraction::proposedFile (
+        (sheet.title.trim().isNotEmpty() ? sheet.title.trim() : sheet.masterName) + ".pdf");
     auto file = ui.chooseFileToSave (request);
     if (file == juce::File())
         return false;

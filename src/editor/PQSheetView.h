@@ -14,7 +14,8 @@ public:
 
     juce::TextButton& getSaveButton() { return saveButton; }
 
-    // Asks for the file and writes the PDF; false when nothing was written.
+    // Asks for the file, proposing the album title or the master's name, and writes the PDF; false
+    // when nothing was written.
     bool savePdf();
 
 private:

@@ -281,9 +281,8 @@ bool ProjectDocument::save() { return file == juce::File() ? saveAs() : saveTo (
 
 bool ProjectDocument::saveAs()
 {
-    const auto proposed = file != juce::File() ? file
-                                               : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                                                     .getChildFile ("Untitled" + ProjectFile::fileExtension);
+    const auto proposed =
+        file != juce::File() ? file : UserInteraction::proposedFile ("Untitled" + ProjectFile::fileExtension);
     auto target = UserInteraction::current().chooseFileToSave (
         { "Save the project as...", "*" + ProjectFile::fileExtension, false, proposed });
     if (target == juce::File())

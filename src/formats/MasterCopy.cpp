@@ -51,10 +51,7 @@ juce::StringArray MasterCopy::fileNamesOf (const juce::File& exportFolder)
 bool MasterCopy::keep (const juce::File& exportFolder, const juce::BlowFish& runCipher)
 {
     auto& ui = UserInteraction::current();
-    const auto folder = ui.chooseFolder ({ "Choose a folder for the master...",
-                                           {},
-                                           false,
-                                           juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) });
+    const auto folder = ui.chooseFolder ({ "Choose a folder for the master...", {}, false, {} });
     if (folder == juce::File())
         return false;
 

@@ -265,10 +265,18 @@ TEST_F (StudioMasterScreen, TheCommandsExportCueWavAndShowThePQSheet)
     s.getExports().showPQSheet();
     ASSERT_EQ (ui.getCalls ("dialog").size(), 1u);
     EXPECT_EQ (ui.getCalls ("dialog")[0].title, "PQ Sheet");
+    // Named after the master (a studio's image without an album title), in the folder chosen from
+    // last; after the album when it has a title.
+    ASSERT_EQ (ui.getCalls ("save").size(), 1u);
+    EXPECT_EQ (ui.getCalls ("save")[0].location, folder / "studio.pdf");
 
     juce::String text;
     ASSERT_EQ (runTool ({ "pdftotext", pdf.withFileExtension ("pdf").getFullPathName(), "-" }, &text), 0);
     for (const auto* expected : { "DEA120000001", "DEA120000002", "00:08:00", "4006381333931", "studio", "IMAGE.DAT" })
         EXPECT_TRUE (text.contains (expected)) << expected << "\n" << text;
+
+    s.getDisc().title = "Blue Album";
+    s.getExports().showPQSheet();
+    EXPECT_EQ (ui.getCalls ("save").back().location, folder / "Blue Album.pdf");
 }
 } // namespace

@@ -151,13 +151,13 @@ void ScriptedUserInteraction::record (Call call)
 void ScriptedUserInteraction::showMessage (MessageIcon icon, const juce::String& title, const juce::String& text,
                                            const juce::String& button)
 {
-    record ({ "message", icon, title, text, { button }, {} });
+    record ({ "message", icon, title, text, { button }, {}, {} });
 }
 
 bool ScriptedUserInteraction::askOkCancel (MessageIcon icon, const juce::String& title, const juce::String& text,
                                            const juce::String& okButton, const juce::String& cancelButton)
 {
-    record ({ "question", icon, title, text, { okButton, cancelButton }, {} });
+    record ({ "question", icon, title, text, { okButton, cancelButton }, {}, {} });
 
     const std::lock_guard<std::mutex> lock (mutex);
     if (okCancelAnswers.empty())
@@ -173,7 +173,7 @@ bool ScriptedUserInteraction::askOkCancel (MessageIcon icon, const juce::String&
 
 AlertReply ScriptedUserInteraction::runAlert (const AlertRequest& request)
 {
-    record ({ "alert", request.icon, request.title, request.message, buttonTexts (request.buttons), request });
+    record ({ "alert", request.icon, request.title, request.message, buttonTexts (request.buttons), request, {} });
 
     const std::lock_guard<std::mutex> lock (mutex);
     if (alertAnswers.empty())
@@ -189,7 +189,7 @@ AlertReply ScriptedUserInteraction::runAlert (const AlertRequest& request)
 
 juce::Array<juce::File> ScriptedUserInteraction::nextFiles (const juce::String& kind, const FileChooserRequest& request)
 {
-    record ({ kind, MessageIcon::none, request.title, request.patterns, {}, {} });
+    record ({ kind, MessageIcon::none, request.title, request.patterns, {}, {}, request.initialLocation });
 
     const std::lock_guard<std::mutex> lock (mutex);
     if (fileAnswers.empty())
@@ -203,24 +203,24 @@ juce::Array<juce::File> ScriptedUserInteraction::nextFiles (const juce::String& 
     return answer;
 }
 
-juce::Array<juce::File> ScriptedUserInteraction::chooseFilesToOpen (const FileChooserRequest& request)
+juce::Array<juce::File> ScriptedUserInteraction::runOpenChooser (const FileChooserRequest& request)
 {
     return nextFiles ("files", request);
 }
 
-juce::File ScriptedUserInteraction::chooseFileToSave (const FileChooserRequest& request)
+juce::File ScriptedUserInteraction::runSaveChooser (const FileChooserRequest& request)
 {
     return nextFiles ("save", request)[0];
 }
 
-juce::File ScriptedUserInteraction::chooseFolder (const FileChooserRequest& request)
+juce::File ScriptedUserInteraction::runFolderChooser (const FileChooserRequest& request)
 {
     return nextFiles ("folder", request)[0];
 }
 
 bool ScriptedUserInteraction::runJob (BackgroundJob& job, const JobWindowOptions& options)
 {
-    record ({ "job", MessageIcon::none, options.title, {}, {}, {} });
+    record ({ "job", MessageIcon::none, options.title, {}, {}, {}, {} });
 
     std::function<bool (const juce::String&, double)> predicate;
     {
@@ -261,7 +261,7 @@ bool ScriptedUserInteraction::runJob (BackgroundJob& job, const JobWindowOptions
 
 void ScriptedUserInteraction::runDialog (const DialogRequest& request)
 {
-    record ({ "dialog", MessageIcon::none, request.title, {}, {}, {} });
+    record ({ "dialog", MessageIcon::none, request.title, {}, {}, {}, {} });
 
     std::function<void (juce::Component&)> action;
     {
@@ -275,7 +275,7 @@ void ScriptedUserInteraction::runDialog (const DialogRequest& request)
 
 bool ScriptedUserInteraction::openUrl (const juce::URL& url)
 {
-    record ({ "url", MessageIcon::none, {}, url.toString (true), {}, {} });
+    record ({ "url", MessageIcon::none, {}, url.toString (true), {}, {}, {} });
     return browserAvailable;
 }
 

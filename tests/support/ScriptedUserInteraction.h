@@ -19,6 +19,7 @@ public:
         juce::String title, text;
         juce::StringArray buttons;
         AlertRequest alert; // for "alert"
+        juce::File location; // for choosers: where the chooser starts
 
         // "title: text", the usual thing to compare.
         juce::String summary() const { return title + ": " + text; }
@@ -54,9 +55,9 @@ public:
     bool askOkCancel (MessageIcon icon, const juce::String& title, const juce::String& text,
                       const juce::String& okButton, const juce::String& cancelButton) override;
     AlertReply runAlert (const AlertRequest& request) override;
-    juce::Array<juce::File> chooseFilesToOpen (const FileChooserRequest& request) override;
-    juce::File chooseFileToSave (const FileChooserRequest& request) override;
-    juce::File chooseFolder (const FileChooserRequest& request) override;
+    juce::Array<juce::File> runOpenChooser (const FileChooserRequest& request) override;
+    juce::File runSaveChooser (const FileChooserRequest& request) override;
+    juce::File runFolderChooser (const FileChooserRequest& request) override;
     bool runJob (BackgroundJob& job, const JobWindowOptions& options) override;
     void runDialog (const DialogRequest& request) override;
     bool openUrl (const juce::URL& url) override;
