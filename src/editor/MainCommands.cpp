@@ -2,7 +2,6 @@
 
 #include "app/AboutDialog.h"
 #include "app/Branding.h"
-#include "app/StoredSettings.h"
 #include "app/UserInteraction.h"
 #include "editor/MasterExports.h"
 #include "editor/ProjectDocument.h"
@@ -144,7 +143,7 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
     switch (invocation.commandID)
     {
         case audioSettingsCommand:
-            showAudioSettings();
+            preview.showAudioSettings (&screen);
             return true;
         case instructionsCommand:
             showInstructions();
@@ -188,23 +187,6 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
         default:
             return false;
     }
-}
-
-// The selector sizes itself to its controls; the dialog keeps its own size.
-void MainCommands::showAudioSettings()
-{
-    auto& ui = UserInteraction::current();
-    juce::Component holder;
-    juce::AudioDeviceSelectorComponent selector (preview.getDeviceManager(), 0, 0, 2, 2, false, false, true, false);
-    holder.setSize (500, 450);
-    holder.addAndMakeVisible (selector);
-    selector.setBounds (holder.getLocalBounds());
-    ui.runDialog ({ "Audio Settings", &holder, juce::Colour (0xfff0f0f0), true, false, &screen });
-
-    auto& settings = StoredSettings::getInstance()->getProps();
-    const auto state = preview.getDeviceManager().createStateXml();
-    settings.setValue ("audioDeviceState", state != nullptr ? state->toString() : juce::String());
-    settings.saveIfNeeded();
 }
 
 // Without a browser the address is shown, so that the user can open it elsewhere.

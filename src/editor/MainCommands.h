@@ -47,7 +47,6 @@ public:
     bool perform (const juce::ApplicationCommandTarget::InvocationInfo&) override;
 
 private:
-    void showAudioSettings();
     void showInstructions();
 
     juce::ApplicationCommandManager* commandManager;

@@ -62,17 +62,46 @@ void PreviewController::start()
     const auto error = deviceManager.initialise (0, 2, state.get(), true);
 
     if (error.isNotEmpty())
-    {
         UserInteraction::current().showWarning ("Couldn't open an output device!\n\n" + error);
-    }
-    else
-    {
-        audioSourcePlayer.setSource (&transport);
-        deviceManager.addAudioCallback (&audioSourcePlayer);
-        playerAttached = true;
-    }
+
+    // Attached even without a device, so that one chosen later in the audio settings plays.
+    audioSourcePlayer.setSource (&transport);
+    deviceManager.addAudioCallback (&audioSourcePlayer);
+    playerAttached = true;
 
     registerFormatsWithRaw (formatManager);
+}
+
+// The selector sizes itself to its controls; the dialog keeps its own size.
+void PreviewController::showAudioSettings (juce::Component* over)
+{
+    juce::Component holder;
+    juce::AudioDeviceSelectorComponent selector (deviceManager, 0, 0, 2, 2, false, false, true, false);
+    holder.setSize (500, 450);
+    holder.addAndMakeVisible (selector);
+    selector.setBounds (holder.getLocalBounds());
+    UserInteraction::current().runDialog ({ "Audio Settings", &holder, juce::Colour (0xfff0f0f0), true, false, over });
+
+    auto& settings = StoredSettings::getInstance()->getProps();
+    const auto state = deviceManager.createStateXml();
+    settings.setValue ("audioDeviceState", state != nullptr ? state->toString() : juce::String());
+    settings.saveIfNeeded();
+}
+
+bool PreviewController::hasOutput()
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        return true;
+
+    AlertRequest request;
+    request.icon = MessageIcon::warning;
+    request.title = "Warning!";
+    request.message = "No audio output device is available.";
+    request.buttons = { { "Audio Settings", 1, AlertButton::Key::none }, { "OK", 0, AlertButton::Key::returnKey } };
+    if (UserInteraction::current().runAlert (request).result == 1)
+        showAudioSettings (playButton.getParentComponent());
+
+    return deviceManager.getCurrentAudioDevice() != nullptr;
 }
 
 //==================================================================================================
@@ -315,7 +344,7 @@ void PreviewController::setTotalLength (CDDuration duration)
 
 void PreviewController::playClicked()
 {
-    if (! hasAudio())
+    if (! hasAudio() || (! transport.isPlaying() && ! hasOutput()))
     {
         transport.stop();
         playButton.setToggleState (false, juce::dontSendNotification);

@@ -22,6 +22,10 @@ public:
     // Starts the read-ahead thread and opens the audio output (a warning when none opens).
     void start();
 
+    // The output device chooser ("Audio Settings") over the component; the choice is stored in the
+    // settings at once.
+    void showAudioSettings (juce::Component* over);
+
     bool preparePlaylist();
     // One edit may change several lists and undo replays all of its actions: the playlist is built
     // once after them.
@@ -67,6 +71,9 @@ private:
     int rowAtFrame (int frame) const;
 
     void playClicked();
+    // Without an output device nothing would play and the transport would only seem to: the user
+    // is told, and may choose a device.
+    bool hasOutput();
     void previousClicked (bool isScan);
     void nextClicked (bool isScan);
     void scan (bool forward);

@@ -151,6 +151,34 @@ TEST_F (PreviewControls, APreEmphasisedTrackIsHeardDeEmphasisedAndWrittenUnchang
     EXPECT_TRUE (std::equal (played.begin() + (long) to, played.end(), image.begin() + (long) to));
 }
 
+// Without an output device nothing can play: the user is told and may choose a device in the audio
+// settings; the table, its selection and the commands stay as they were.
+TEST_F (PreviewControls, PlayWithoutAnOutputDeviceSaysSoAndOffersTheAudioSettings)
+{
+    withAudioOutput = false;
+    auto& s = open();
+    loadFiles (makeFiles ({ 400, 400 }));
+
+    ui.answerAlert (1);
+    click (s.getPlayButton());
+    const auto alerts = ui.getCalls ("alert");
+    EXPECT_EQ (alerts.back().summary(), "Warning!: No audio output device is available.");
+    EXPECT_EQ (alerts.back().icon, MessageIcon::warning);
+    EXPECT_EQ (alerts.back().buttons, juce::StringArray ({ "Audio Settings", "OK" }));
+    EXPECT_EQ (ui.getCalls ("dialog").back().title, "Audio Settings");
+
+    EXPECT_FALSE (transport().isPlaying());
+    EXPECT_FALSE (s.getPlayButton().getToggleState());
+    EXPECT_FALSE (s.getPreview().isTimerRunning());
+    EXPECT_FALSE (table().getLocked());
+    EXPECT_EQ (selected(), -1);
+
+    ui.answerAlert (0); // "OK"
+    click (s.getPlayButton());
+    EXPECT_EQ (ui.getCalls ("dialog").size(), 1u);
+    EXPECT_FALSE (transport().isPlaying());
+}
+
 TEST_F (PreviewControls, WithoutAudioOnlyThePlayButtonResetsItself)
 {
     auto& s = open();
@@ -512,6 +540,7 @@ TEST_F (PreviewControls, TheSavedDeviceStateIsHandedToTheDeviceManager)
         "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"No such device\" audioDeviceRate=\"44100.0\"/>";
     auto& settings = StoredSettings::getInstance()->getProps();
     settings.setValue ("audioDeviceState", state);
+    withAudioOutput = false;
     auto& s = open();
     settings.removeValue ("audioDeviceState");
 

@@ -1,5 +1,7 @@
 #include "support/MainScreenFixture.h"
 
+#include "support/SilentAudioOutput.h"
+
 #include "app/StoredSettings.h"
 #include "support/XWindows.h"
 
@@ -30,6 +32,8 @@ MainComponent& MainScreenFixture::open (int masterType)
     ui.answerAlert (masterType);
     screen = std::make_unique<MainComponent> (nullptr);
     screen->setBounds (0, 0, 921, 586);
+    if (withAudioOutput)
+        SilentAudioOutput::install (screen->getDeviceManager());
     return *screen;
 }
 

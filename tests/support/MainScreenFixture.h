@@ -18,8 +18,10 @@ public:
     void SetUp() override;
     void TearDown() override;
 
-    // Opens the screen, answering the master type question.
+    // Opens the screen, answering the master type question. The preview plays into a silent output
+    // device unless the test takes it away first.
     MainComponent& open (int masterType = 0);
+    bool withAudioOutput = true;
 
     static AlertReply clientReply (const juce::String& job, const juce::String& email);
     static AlertReply sliderReply (double value);
