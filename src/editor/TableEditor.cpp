@@ -4,6 +4,7 @@
 #include "disc/SampleLayout.h"
 #include "disc/TextPatterns.h"
 #include "disc/UndoableActions.h"
+#include "editor/AddIndexPoint.h"
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
 #include "editor/DiscCodes.h"
@@ -299,6 +300,7 @@ juce::PopupMenu TableEditor::createContextMenu() const
     menu.addItem (deleteIndexItem, "Delete Index");
     menu.addItem (deleteTrackItem, "Delete Track");
     menu.addItem (addPauseItem, "Add Pause Index", startsTrackWithoutPause);
+    menu.addItem (addIndexPointItem, "Add Index Point", s >= 0 && s < audioRows() && ! disc->items.isEmpty());
     addFlagItems (menu);
     return menu;
 }
@@ -316,6 +318,8 @@ void TableEditor::performMenuItem (int itemId)
         owner.deleteTrack (s);
     else if (itemId == addPauseItem && hasRows && s >= 0 && ! playing)
         owner.addPause (s, CDDuration (150));
+    else if (itemId == addIndexPointItem && s >= 0 && s < audioRows() && ! playing)
+        AddIndexPoint::run (owner, s);
     else if ((itemId == preEmphasisItem || itemId == copyPermittedItem) && ! playing)
         toggleFlag (itemId);
 }

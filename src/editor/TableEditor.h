@@ -37,6 +37,7 @@ public:
         deleteIndexItem = 1,
         deleteTrackItem = 2,
         addPauseItem = 4,
+        addIndexPointItem = 5,
         preEmphasisItem = 6,
         copyPermittedItem = 7
     };

@@ -384,4 +384,66 @@ TEST_F (CellEditor, TheContextMenuOffersListEditsWhereTheyApply)
     screen->masterType = 1;
     EXPECT_FALSE (editor->opensContextMenu());
 }
+// "Add Index Point" splits the track's audio where the user says: at the preview's position, which
+// it proposes, or at a typed time from the start of index 1, checked as the Duration cell checks.
+TEST_F (CellEditor, AddIndexPointTakesThePreviewsPositionOrATypedTime)
+{
+    tracks ({ 400, 400 }); // track 2: pause (row 2), index 1 (row 3, index offset 10)
+    auto* editor = cell (3, CustomGridModel::trackColumn);
+    const auto addAt = [&] (const juce::String& typed)
+    {
+        AlertReply reply;
+        reply.result = 1;
+        reply.fields.set ("time", typed);
+        ui.answerAlert (reply);
+        table().selectRow (3, true, true);
+        editor->performMenuItem (TableEditor::addIndexPointItem);
+    };
+
+    struct Refusal
+    {
+        const char* typed;
+        const char* error;
+    };
+    const juce::String outside ("The index point must lie inside the audio of track 2: from 00:00:11 to 00:05:34, or "
+                                "11 to 409 frames.");
+    for (const auto& c : { Refusal { "2:00", "Invalid time format, use mm:ss:ff or frames." },
+                           Refusal { "-5", "Invalid time format, use mm:ss:ff or frames." },
+                           Refusal { "00:00:10", outside.toRawUTF8() }, Refusal { "410", outside.toRawUTF8() } })
+    {
+        SCOPED_TRACE (c.typed);
+        ui.clear();
+        addAt (c.typed);
+        EXPECT_EQ (ui.getSummaries().strings.getLast(), juce::String ("Error!: ") + c.error);
+        EXPECT_EQ (disc().items.size(), 3);
+    }
+
+    // The preview stands 1:35 into track 2's index 1 (10 frames of its offset, then its audio).
+    ui.clear();
+    screen->setPosition ((disc().items[2]->startTime.getTimeInFrames() + 110) / 75.0);
+    addAt ("00:01:35");
+    const auto& question = ui.getCalls ("alert").back().alert;
+    EXPECT_EQ (question.title, "Add Index Point");
+    EXPECT_EQ (question.message, "Where in track 2 does the new index point start? Give the time from the start of its "
+                                 "index 1, as mm:ss:ff or in frames.");
+    ASSERT_EQ (question.textFields.size(), 1u);
+    EXPECT_EQ (question.textFields[0].initialText, "00:01:35");
+
+    ASSERT_EQ (disc().items.size(), 4);
+    const auto& one = *disc().items[2];
+    const auto& two = *disc().items[3];
+    EXPECT_EQ (juce::String (one.indexNumber) + " " + juce::String (one.duration.getTimeInFrames()), "1 100");
+    EXPECT_EQ (juce::String (two.indexNumber) + " " + juce::String (two.duration.getTimeInFrames()) + " "
+                   + juce::String (two.fileOffset.getTimeInFrames()) + " " + two.fileName,
+               "2 300 100 track02.wav");
+    EXPECT_EQ (two.startTime.getTimeInFrames(), one.startTime.getTimeInFrames() + 110);
+
+    // A second point before the first: the later one counts on.
+    addAt ("50");
+    ASSERT_EQ (disc().items.size(), 5);
+    EXPECT_EQ (disc().items[3]->indexNumber, 2);
+    EXPECT_EQ (disc().items[4]->indexNumber, 3);
+    EXPECT_EQ (undoNames(), juce::StringArray ({ "Add file(s)", "Add index point", "Add index point" }));
+}
+
 } // namespace

@@ -295,6 +295,21 @@ std::vector<EditCase> editCases()
               EXPECT_EQ (t.disc().getItem (t.pauseRowOf (3))->duration.getTimeInFrames(), 75);
           },
           { t1, t2, t3a, t3b, t4 } },
+        { "add an index point in the table",
+          {},
+          [] (T& t)
+          {
+              // 20 frames into track 2's audio, after its index offset.
+              const auto row = t.firstRowOf (2) + (t.pauseRowOf (2) >= 0 ? 1 : 0);
+              AlertReply reply;
+              reply.result = 1;
+              reply.fields.set ("time", juce::String (t.disc().getItem (row)->indexOffset + 20));
+              t.ui.answerAlert (reply);
+              t.table().selectRow (row, true, true);
+              t.cell (row, CustomGridModel::trackColumn)->performMenuItem (TableEditor::addIndexPointItem);
+              EXPECT_EQ (t.disc().getItem (row + 1)->indexNumber, 2);
+          },
+          { t1, { "t2.flac", 0, 20 * perFrame }, { "t2.flac", 20 * perFrame }, t3a, t3b, t4 } },
         { "move an index boundary in the table",
           {},
           [] (T& t)
