@@ -1,7 +1,7 @@
 #include "editor/MainCommands.h"
 
 #include "app/AboutDialog.h"
-#include "app/Branding.h"
+#include "app/InstructionsView.h"
 #include "app/UserInteraction.h"
 #include "editor/MasterExports.h"
 #include "editor/ProjectDocument.h"
@@ -79,7 +79,7 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
             info.setActive (idle);
             break;
         case instructionsCommand:
-            info.setInfo ("Instructions", "Download Instruction Pdf", "General", 0);
+            info.setInfo ("Instructions", "Show the instructions", "General", 0);
             info.setActive (idle);
             break;
         case aboutCommand:
@@ -189,12 +189,9 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
     }
 }
 
-// Without a browser the address is shown, so that the user can open it elsewhere.
 void MainCommands::showInstructions()
 {
-    const juce::URL instructions (Branding::instructionsUrl);
-    if (isWellFormedWebAddress (instructions) && ! UserInteraction::current().openUrl (instructions))
-        UserInteraction::current().showWarning ("The instructions could not be opened: no web browser was found.\n\n"
-                                                "They are at "
-                                                + instructions.toString (true));
+    InstructionsView instructions;
+    UserInteraction::current().runDialog (
+        { "Instructions", &instructions, juce::Colour (0xfff0f0f0), true, true, &screen });
 }

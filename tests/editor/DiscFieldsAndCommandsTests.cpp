@@ -1,3 +1,5 @@
+#include "app/Branding.h"
+#include "app/InstructionsView.h"
 #include "app/MainWindow.h"
 #include "app/StoredSettings.h"
 
@@ -203,7 +205,7 @@ TEST_F (Commands, TheMenusHoldTheirCommands)
     };
     for (const auto& e :
          { Expected { 0x2000, "Audio Settings", "Change audio settings" },
-           Expected { 0x2001, "Instructions", "Download Instruction Pdf" },
+           Expected { 0x2001, "Instructions", "Show the instructions" },
            Expected { 0x2002, "About", "Show about box" }, Expected { 0x2003, "Undo", "Undoes the last operation." },
            Expected { 0x2004, "Redo", "Redoes the last operation." },
            Expected { 0x2005, "Open DDP Image...", "Open a DDP image folder as the master" },
@@ -289,10 +291,45 @@ TEST_F (Commands, TheAboutBoxAndTheInstructions)
     EXPECT_EQ (ui.getCalls ("dialog").back().title, "About");
     EXPECT_EQ (width, 680);
 
+    // The instructions come with the program, in a window of their own that finds words; the same
+    // instructions on the web are a click away.
+    juce::String shown;
+    juce::StringArray found;
+    ui.whileDialogIsOpen (
+        [&] (juce::Component& content)
+        {
+            auto* view = dynamic_cast<InstructionsView*> (&content);
+            ASSERT_NE (view, nullptr);
+            shown = view->getTextView().getText();
+            const auto selection = [view]
+            {
+                const auto region = view->getTextView().getHighlightedRegion();
+                return view->getTextView().getTextInRange (region) + "@" + juce::String (region.getStart());
+            };
+            view->getSearchField().setText ("isrc"); // found as it is typed
+            TestHelpers::pumpMessages (20);
+            found.add (selection());
+            view->getFindButton().triggerClick();
+            TestHelpers::pumpMessages (20);
+            found.add (selection());
+            view->getSearchField().setText ("zebra");
+            TestHelpers::pumpMessages (20);
+            found.add (view->getSearchResult().getText());
+            view->getWebButton().triggerClick();
+            TestHelpers::pumpMessages (20);
+        });
     screen->getCommands().perform (juce::ApplicationCommandTarget::InvocationInfo (0x2001));
+    EXPECT_EQ (ui.getCalls ("dialog").back().title, "Instructions");
+    for (const auto* heading :
+         { "THE THREE STEPS", "MASTER TYPES", "PROJECTS", "TEST CDS", "DELIVERY", "KEYBOARD SHORTCUTS" })
+        EXPECT_TRUE (shown.contains (heading)) << heading;
+    const auto first = shown.indexOfIgnoreCase ("isrc"), second = shown.indexOfIgnoreCase (first + 1, "isrc");
+    EXPECT_EQ (found,
+               juce::StringArray (shown.substring (first, first + 4) + "@" + juce::String (first),
+                                  shown.substring (second, second + 4) + "@" + juce::String (second), "Not found"));
     ASSERT_EQ (ui.getCalls ("url").size(), 1u);
     const auto address = ui.getCalls ("url")[0].text;
-    EXPECT_TRUE (address.endsWith (".pdf"));
+    EXPECT_EQ (address, Branding::instructionsUrl);
     EXPECT_TRUE (ui.getCalls ("message").empty());
 
     // Without a browser the user is told, and given the address.
