@@ -18,20 +18,15 @@ SplashDialog::SplashDialog()
     addAndMakeVisible (logo);
 
     continueButton.addListener (this);
+    continueButton.addShortcut (juce::KeyPress (juce::KeyPress::returnKey));
     addAndMakeVisible (continueButton);
 
     setSize (width, height);
 }
 
-SplashDialog::~SplashDialog()
-{
-    continueButton.removeListener (this);
-}
+SplashDialog::~SplashDialog() { continueButton.removeListener (this); }
 
-void SplashDialog::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colours::white);
-}
+void SplashDialog::paint (juce::Graphics& g) { g.fillAll (juce::Colours::white); }
 
 void SplashDialog::resized()
 {

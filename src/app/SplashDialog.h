@@ -5,8 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The panel shown modally before the main window: it names the plant that hands the program to its
-// customers and shows the plant's logo, which links to the plant's web page. "Continue" hides the
-// window that holds it, which ends its modal loop.
+// customers and shows the plant's logo, which links to the plant's web page. "Continue" (or the
+// Return key) hides the window that holds it, which ends its modal loop.
 class SplashDialog : public juce::Component, public juce::Button::Listener
 {
 public:

@@ -181,13 +181,13 @@ bool passSplash (const juce::String& nextWindow)
                                   20000))
         return false;
 
-    // What the display sends may wait in the program's Xlib queue until more arrives: poke it until
-    // the program has acted.
+    // Return presses "Continue". What the display sends may wait in the program's Xlib queue until
+    // more arrives: poke it until the program has acted.
     return TestHelpers::pumpUntil (
         [&]
         {
             if (XWindows::findWindow (applicationTitle, 487, 314) != 0)
-                XWindows::click (splash, (487 - 150) / 2 + 75, 268 + 12);
+                XWindows::pressKeys (splash, { "Return" });
             XWindows::poke (splash);
             TestHelpers::pumpMessages (300);
             return XWindows::findWindow (nextWindow) != 0;

@@ -29,14 +29,15 @@ TEST (SplashPanel, NamesThePlantAndLinksItsLogo)
 
     EXPECT_EQ (splash.getContinueButton().getBounds(), juce::Rectangle<int> ((487 - 150) / 2, 268, 150, 24));
     EXPECT_EQ (splash.getContinueButton().getTooltip(), "Continue");
+    EXPECT_TRUE (splash.getContinueButton().isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
 
     // A click on the logo opens the plant's page and leaves the splash where it is.
     juce::ResizableWindow window ("splash", true);
     window.setContentNonOwned (&splash, true);
     window.setVisible (true);
     logo.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                      0.0f, &logo, &logo, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(),
-                                      1, false));
+                                      0.0f, &logo, &logo, juce::Time::getCurrentTime(), {},
+                                      juce::Time::getCurrentTime(), 1, false));
     ASSERT_EQ (ui.getCalls ("url").size(), 1u);
     EXPECT_EQ (ui.getCalls ("url")[0].text, Branding::plantWebPage);
     EXPECT_TRUE (window.isVisible());
@@ -50,8 +51,8 @@ TEST (SplashPanel, ALogoWithoutAWellFormedAddressOpensNothing)
 {
     ScriptedUserInteraction ui;
     HyperlinkImage image ({}, juce::URL ("not an address"));
-    image.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                       0.0f, &image, &image, juce::Time::getCurrentTime(), {},
+    image.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                       0.0f, 0.0f, &image, &image, juce::Time::getCurrentTime(), {},
                                        juce::Time::getCurrentTime(), 1, false));
     EXPECT_TRUE (ui.getCalls().empty());
 }
