@@ -63,14 +63,21 @@ RipperDialog::RipperDialog (CDItem* discToFill, juce::String folder)
     if (enumerator->getCount() == 0)
         ui.showError ("No CD/DVD/BD devices are available.");
 
+    // The list starts on the first drive that holds a disc to copy, not on a blank CD-R.
+    int firstDisc = 0;
     for (int i = 0; i < enumerator->getCount(); ++i)
         if (auto drive = enumerator->createDevice (i, false); drive != nullptr && drive->isReader())
+        {
             driveSelector.addItem ("(" + drive->getDriveLetter() + ":) - " + drive->getDescription(), i + 1);
+            if (firstDisc == 0 && drive->hasDisc() && drive->isCD() && ! drive->isBlank())
+                firstDisc = i + 1;
+        }
 
     readSpeed = 0;
     if (driveSelector.getNumItems() > 0)
     {
-        driveSelector.setSelectedItemIndex (0, juce::dontSendNotification);
+        driveSelector.setSelectedId (firstDisc != 0 ? firstDisc : driveSelector.getItemId (0),
+                                     juce::dontSendNotification);
         enumerator.reset();
         selectDevice (driveSelector.getSelectedId() - 1);
         UpdateDeviceInformation();

@@ -246,6 +246,17 @@ TEST_F (CopyCD, TheDialogListsTheImageDrivesAndTellsTheirState)
 
 namespace
 {
+// The list starts on the first drive that holds a disc to copy, not on the recorder's blank CD-R.
+TEST_F (CopyCD, TheDriveListStartsOnTheFirstDisc)
+{
+    CueImages::write (images.get(), "a", file + track (1, index (1, 0)), 10);
+    RipperDialog copy (&disc, target.get().getFullPathName());
+    ASSERT_EQ (copy.getDriveSelector().getNumItems(), 2);
+    EXPECT_EQ (copy.getDriveSelector().getText(), "(Image:) - Disc image a.cue");
+    copy.UpdateDeviceInformation();
+    EXPECT_EQ (copy.getStatusText(), "Disc contains data");
+}
+
 TEST_F (CopyCD, ADiscWrittenByTheImageRecorderCopiesBackAsTheSameDisc)
 {
     // The disc the test-CD burner would write: pregaps, index points, codes and CD-Text.
