@@ -21,10 +21,25 @@ bool isAudioFileName (const juce::String& fileName)
     return false;
 }
 
-// A title proposed from a file name: the name up to its first ".".
+// A title proposed from a file name: the name without its ending, and without a track number in
+// front ("01 ", "01 - ", "01. ", "1_"), which the disc gives the track anyway.
 juce::String titleFromFileName (const juce::String& fileName)
 {
-    return fileName.upToFirstOccurrenceOf (".", false, false);
+    const auto name = fileName.upToLastOccurrenceOf (".", false, false);
+    const auto digits = name.initialSectionContainingOnly ("0123456789");
+    if (digits.isEmpty() || digits.length() > 2)
+        return name;
+
+    auto rest = name.substring (digits.length());
+    const bool spaced = juce::CharacterFunctions::isWhitespace (rest[0]);
+    rest = rest.trimStart();
+    if (rest.startsWithChar ('-') || rest.startsWithChar ('.') || rest.startsWithChar ('_')
+        || rest.startsWithChar (')'))
+        rest = rest.substring (1).trimStart();
+    else if (! spaced)
+        return name; // a name that starts with a number, as "2Pac"
+
+    return rest.isNotEmpty() ? rest : name;
 }
 } // namespace
 

@@ -259,6 +259,24 @@ TEST_F (CellEditor, FileNamesAreProposedAsTitles)
     EXPECT_EQ (titles(), juce::StringArray ({ "Intro", "track02", "track03" }));
 }
 
+// Titles from file names leave out the ending and a track number in front, however it is set off.
+TEST_F (CellEditor, TitlesFromFileNamesLeaveOutTrackNumbers)
+{
+    juce::Array<juce::File> files;
+    for (const auto* name : { "01 Intro.wav", "02 - Second Song.wav", "03. Mr. Jones.wav", "04_Fourth.wav",
+                              "2Pac Live.wav", "2001 Odyssey.wav", "Untitled.wav" })
+        files.add (DiscFixtures::makeWav (folder.get(), name, 588 * 400, files.size() + 1));
+    loadFiles (files);
+
+    auto* title = cell (1, CustomGridModel::titleColumn);
+    focus (*title);
+    EXPECT_EQ (title->getText(), "Intro");
+    ui.answerOkCancel (true);
+    focus (*screen);
+    EXPECT_EQ (titles(), juce::StringArray ({ "Intro", "Second Song", "Mr. Jones", "Fourth", "2001 Odyssey",
+                                              "2Pac Live", "Untitled" }));
+}
+
 TEST_F (CellEditor, TitlesMustBeShortPrintableLatin1)
 {
     tracks ({ 400 });
