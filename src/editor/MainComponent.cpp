@@ -287,10 +287,8 @@ bool MainComponent::exportFTP (juce::File folder, int) { return upload->exportFT
 
 bool MainComponent::startRemoteActivity() { return upload->startRemoteActivity (client); }
 
-bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    return ProjectDocument::canOpenDropped (files);
-}
+// Every drop is taken: what cannot be opened is named in a message rather than ignored.
+bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files) { return ! files.isEmpty(); }
 
 void MainComponent::filesDropped (const juce::StringArray& files, int, int) { document.openDropped (files); }
 

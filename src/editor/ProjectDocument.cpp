@@ -212,18 +212,10 @@ void ProjectDocument::keepMaster()
         MasterCopy::keep (screen.getExportFolder(), screen.getCipher());
 }
 
-bool ProjectDocument::canOpenDropped (const juce::StringArray& paths)
-{
-    for (const auto& path : paths)
-        if (const juce::File dropped (path);
-            dropped.isDirectory() || dropped.hasFileExtension (ProjectFile::fileExtension) || isAudioFile (dropped))
-            return true;
-    return false;
-}
-
 void ProjectDocument::openDropped (const juce::StringArray& paths)
 {
     juce::Array<juce::File> audio;
+    juce::StringArray unknown;
     for (const auto& path : paths)
     {
         const juce::File dropped (path);
@@ -243,7 +235,15 @@ void ProjectDocument::openDropped (const juce::StringArray& paths)
             audio.addArray (dropped.findChildFiles (juce::File::findFiles, true, MainComponent::audioFilePatterns));
         else if (isAudioFile (dropped))
             audio.add (dropped);
+        else
+            unknown.add (dropped.getFileName());
     }
+
+    if (! unknown.isEmpty())
+        UserInteraction::current().showError ((unknown.size() == 1 ? "The file " : "The files ")
+                                              + unknown.joinIntoString (", ")
+                                              + " cannot be opened here: drop a project (" + ProjectFile::fileExtension
+                                              + "), the folder of a DDP image, or audio files (WAV, AIFF or FLAC).");
 
     if (audio.isEmpty())
         return;

@@ -46,9 +46,9 @@ public:
     void keepMaster();
 
     // What was dropped on the screen: a project file opens, a DDP image folder opens as the master; audio files, and
-    // those inside dropped folders, are added as "Load Files" adds them.
+    // those inside dropped folders, are added as "Load Files" adds them. Any other file is named in a
+    // message.
     void openDropped (const juce::StringArray& paths);
-    static bool canOpenDropped (const juce::StringArray& paths);
 
     // The screen replaced the disc by a new one (a copied CD): the work belongs to no file yet.
     void startedAnew();

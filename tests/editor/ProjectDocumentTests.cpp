@@ -188,6 +188,27 @@ TEST_F (ProjectDocumentTest, DroppedFilesAreAddedOrOpened)
     EXPECT_EQ (s.getDocument().getFile(), juce::File());
 }
 
+// A drop that holds something else besides is not ignored: the files that cannot be opened are
+// named, the audio files are added.
+TEST_F (ProjectDocumentTest, ADroppedFileThatCannotBeOpenedIsNamed)
+{
+    auto& s = open();
+    const auto notes = folder / "notes.txt";
+    notes.replaceWithText ("liner notes");
+    EXPECT_TRUE (s.isInterestedInFileDrag ({ notes.getFullPathName() }));
+
+    ui.answerAlert (clientReply ("ab12345-2", "someone@example.com"));
+    ui.answerAlert (sliderReply (2.0));
+    const auto wav = DiscFixtures::makeWav (folder.get(), "a.wav", 588 * 300, 1);
+    s.filesDropped ({ notes.getFullPathName(), wav.getFullPathName() }, 0, 0);
+    TestHelpers::pumpMessages (30);
+    ASSERT_FALSE (ui.getCalls ("message").empty());
+    EXPECT_EQ (ui.getCalls ("message")[0].summary(),
+               "Error!: The file notes.txt cannot be opened here: drop a project (.tavlo), the folder of a DDP image, "
+               "or audio files (WAV, AIFF or FLAC).");
+    EXPECT_EQ (s.getDisc().items.size(), 1);
+}
+
 TEST_F (ProjectDocumentTest, TheRecoveryFileFollowsTheEditsAndGoesAtACleanClose)
 {
     auto& s = open();

@@ -221,8 +221,14 @@ TEST_F (StudioMasterScreen, AFolderDroppedOnTheWindowOpensAsTheMaster)
 {
     auto& s = open (0);
     makeStudioSet (Style::text);
-    EXPECT_FALSE (s.isInterestedInFileDrag ({ studioFolder.getChildFile ("IMAGE.DAT").getFullPathName() }));
     ASSERT_TRUE (s.isInterestedInFileDrag ({ studioFolder.getFullPathName() }));
+
+    // A file of the image on its own is no master: the screen says what it takes.
+    s.filesDropped ({ studioFolder.getChildFile ("IMAGE.DAT").getFullPathName() }, 10, 10);
+    ASSERT_EQ (ui.getCalls ("message").size(), 1u);
+    EXPECT_TRUE (
+        ui.getCalls ("message")[0].text.startsWith ("The file IMAGE.DAT cannot be opened here: drop a project"));
+    EXPECT_EQ (s.masterType, 0);
 
     ui.answerAlert (clientReply ("ab12345-2", "someone@example.com"));
     s.filesDropped ({ studioFolder.getFullPathName() }, 10, 10);
