@@ -27,14 +27,21 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
     switch (index)
     {
         case 0:
+        {
             menu.addCommandItem (commandManager, newProjectCommand);
             menu.addCommandItem (commandManager, openProjectCommand);
+            juce::PopupMenu recent;
+            document.getRecentProjects().createPopupMenuItems (recent, recentProjectBaseId, false, true);
+            menu.addSubMenu ("Open Recent", recent, recent.getNumItems() > 0 && ! preview.isTimerRunning());
             menu.addSeparator();
             menu.addCommandItem (commandManager, saveProjectCommand);
             menu.addCommandItem (commandManager, saveProjectAsCommand);
             menu.addSeparator();
             menu.addCommandItem (commandManager, keepMasterCommand);
+            menu.addSeparator();
+            menu.addCommandItem (commandManager, juce::StandardApplicationCommandIDs::quit);
             break;
+        }
         case 1:
             menu.addCommandItem (commandManager, audioSettingsCommand);
             menu.addSeparator();
@@ -56,7 +63,11 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
     return menu;
 }
 
-void MainCommands::menuItemSelected (int, int) {}
+void MainCommands::menuItemSelected (int itemId, int)
+{
+    if (itemId >= recentProjectBaseId && itemId < recentProjectBaseId + document.getRecentProjects().getNumFiles())
+        document.openRecent (itemId - recentProjectBaseId);
+}
 
 juce::ApplicationCommandTarget* MainCommands::getNextCommandTarget() { return nullptr; }
 

@@ -7,8 +7,8 @@ class PreviewController;
 class ProjectDocument;
 class ProjectSteps;
 
-// The menu bar of the main screen and the commands behind it: "File" (new, open, save, save as,
-// keep the master), "Tools" (audio settings, opening a DDP image, the CUE/WAV export and the PQ
+// The menu bar of the main screen and the commands behind it: "File" (new, open, the recent
+// projects, save, save as, keep the master, quit), "Tools" (audio settings, opening a DDP image, the CUE/WAV export and the PQ
 // sheet), "Edit" (undo, redo) and "Help" (instructions, about). Every command but saving waits
 // while the preview plays.
 class MainCommands : public juce::MenuBarModel, public juce::ApplicationCommandTarget
@@ -30,6 +30,9 @@ public:
         saveProjectAsCommand = 0x200b,
         keepMasterCommand = 0x200c
     };
+
+    // The items of the "Open Recent" menu: this id plus the project's place in the list.
+    static constexpr int recentProjectBaseId = 0x5000;
 
     // The menus show the commands of the manager; without one (a screen without a window) they
     // stay empty. Dialogs open centred on the screen.

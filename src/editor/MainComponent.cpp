@@ -46,10 +46,8 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
     addControls();
 
     // The table's columns follow the master type: known from the work read, else asked.
-    if (const auto readType = document.readStartProject (projectToOpen))
-        masterType = *readType;
-    else
-        askMasterType();
+    const auto readType = document.readStartProject (projectToOpen);
+    masterType = readType.has_value() ? *readType : askMasterType();
     steps.showMasterType (masterType);
 
     tableModel = std::make_unique<CustomGridModel> (this, &disc);
@@ -128,16 +126,32 @@ void MainComponent::addControls()
     addAndMakeVisible (previewHintLabel);
 }
 
-void MainComponent::askMasterType()
+// A saved project knows its own master type: "Open Project..." opens one instead of answering.
+int MainComponent::askMasterType()
 {
+    constexpr int openProject = 3;
+
     AlertRequest request;
     request.icon = MessageIcon::question;
     request.title = "Master Type";
     request.note = AlertNote { "Please specify what type of master you want to use as source.", 0, 72 };
     request.buttons = { { "Audio CD (Physical Disc)", 1, AlertButton::Key::none },
                         { "Individual Files (Wav, Aiff or Flac)", 0, AlertButton::Key::none },
-                        { "DDP image", ddpImageMaster, AlertButton::Key::none } };
-    masterType = UserInteraction::current().runAlert (request).result;
+                        { "DDP image", ddpImageMaster, AlertButton::Key::none },
+                        { "Open Project...", openProject, AlertButton::Key::none } };
+
+    auto& ui = UserInteraction::current();
+    for (;;)
+    {
+        const auto answer = ui.runAlert (request).result;
+        if (answer != openProject)
+            return answer;
+
+        const auto chosen = ui.chooseFilesToOpen ({ "Open a project...", "*" + ProjectFile::fileExtension, false, {} });
+        if (! chosen.isEmpty())
+            if (const auto readType = document.readStartProject (chosen.getFirst()))
+                return *readType;
+    }
 }
 
 //==================================================================================================

@@ -146,7 +146,7 @@ public:
     static const char* const audioFilePatterns;
 
 private:
-    void askMasterType();
+    int askMasterType();
     void createScreenLabels();
     void addControls();
     // Shows a drive dialog in its window, modally over the screen.

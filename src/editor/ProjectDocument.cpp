@@ -1,5 +1,6 @@
 #include "editor/ProjectDocument.h"
 
+#include "app/StoredSettings.h"
 #include "editor/MainComponent.h"
 #include "formats/DDPReader.h"
 #include "formats/MasterCopy.h"
@@ -9,6 +10,9 @@ namespace
 // Edits come in bursts (a typed cell, a dragged row): the recovery file is written once after them.
 constexpr int recoveryDelayMs = 500;
 
+const char* const recentProjectsKey = "recentprojects";
+constexpr int recentProjectsKept = 8;
+
 juce::String displayName (const juce::File& file) { return file.getFileNameWithoutExtension(); }
 
 bool isAudioFile (const juce::File& file)
@@ -17,7 +21,11 @@ bool isAudioFile (const juce::File& file)
 }
 } // namespace
 
-ProjectDocument::ProjectDocument (MainComponent& mainScreen) : screen (mainScreen) {}
+ProjectDocument::ProjectDocument (MainComponent& mainScreen) : screen (mainScreen)
+{
+    recentProjects.setMaxNumberOfItems (recentProjectsKept);
+    recentProjects.restoreFromString (StoredSettings::getInstance()->getProps().getValue (recentProjectsKey));
+}
 
 ProjectDocument::~ProjectDocument()
 {
@@ -29,7 +37,8 @@ std::optional<int> ProjectDocument::readStartProject (const juce::File& projectF
 {
     startProject = offerRecovery();
     if (startProject == nullptr && projectFile != juce::File())
-        startProject = read (projectFile, projectFile);
+        if ((startProject = read (projectFile, projectFile)) != nullptr)
+            rememberRecent (projectFile);
 
     return startProject != nullptr ? std::optional<int> (startProject->state.masterType) : std::nullopt;
 }
@@ -160,9 +169,25 @@ void ProjectDocument::show (Opened& opened)
 bool ProjectDocument::load (const juce::File& from, const juce::File& projectFile)
 {
     const auto opened = read (from, projectFile);
-    if (opened != nullptr)
-        show (*opened);
-    return opened != nullptr;
+    if (opened == nullptr)
+        return false;
+
+    show (*opened);
+    rememberRecent (projectFile);
+    return true;
+}
+
+void ProjectDocument::rememberRecent (const juce::File& projectFile)
+{
+    recentProjects.addFile (projectFile);
+    recentProjects.removeNonExistentFiles();
+    StoredSettings::getInstance()->getProps().setValue (recentProjectsKey, recentProjects.toString());
+}
+
+void ProjectDocument::openRecent (int index)
+{
+    if (const auto chosen = recentProjects.getFile (index); chosen != juce::File())
+        open (chosen);
 }
 
 //==================================================================================================
@@ -300,6 +325,7 @@ bool ProjectDocument::saveTo (const juce::File& target)
     stopTimer();
     recovery.remove();
     setFile (target, false);
+    rememberRecent (target);
     warnIfKeptAudioIsTemporary();
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "formats/RecoveryFile.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <optional>
 
@@ -38,6 +38,10 @@ public:
     void newProject();
     void open(); // asks for the file
     bool open (const juce::File& projectFile);
+
+    // The projects opened or saved last, newest first, kept in the settings ("recentprojects").
+    juce::RecentlyOpenedFilesList& getRecentProjects() { return recentProjects; }
+    void openRecent (int index);
     bool save();
     bool saveAs();
 
@@ -76,6 +80,7 @@ private:
     void setFile (const juce::File& newFile, bool changedSinceSaved);
     bool saveTo (const juce::File& target);
     void warnIfKeptAudioIsTemporary();
+    void rememberRecent (const juce::File& projectFile);
     void timerCallback() override;
 
     MainComponent& screen;
@@ -84,6 +89,7 @@ private:
     int changeCount = 0;
     RecoveryFile recovery { RecoveryFile::defaultLocation() };
     std::unique_ptr<Opened> startProject;
+    juce::RecentlyOpenedFilesList recentProjects;
 
     JUCE_DECLARE_NON_COPYABLE (ProjectDocument)
 };

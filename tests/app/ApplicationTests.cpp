@@ -134,6 +134,11 @@ TEST (Application, StartsWithTheSplashThenTheMainWindowAndShutsDownInOrder)
     ASSERT_NE (window->getMainComponent(), nullptr);
     EXPECT_EQ (window->getMainComponent()->getStartButton().getButtonText(), "Load Files");
     EXPECT_NE (window->getMenuBarComponent(), nullptr);
+    juce::StringArray fileMenu;
+    const auto file = window->getMainComponent()->getCommands().getMenuForIndex (0, "File");
+    for (juce::PopupMenu::MenuItemIterator item (file); item.next();)
+        fileMenu.add (item.getItem().text);
+    EXPECT_EQ (fileMenu.joinIntoString ("|"), "New|Open...|Open Recent||Save|Save As...||Keep Master...||Quit");
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), KalmeraLookAndFeel::getInstance());
 
     app.shutdown();

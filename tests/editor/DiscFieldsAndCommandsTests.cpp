@@ -187,7 +187,9 @@ TEST_F (Commands, TheMenusHoldTheirCommands)
             result.add (item.getItem().itemID);
         return result;
     };
-    EXPECT_EQ (ids (0), juce::Array<int> ({ 0x2008, 0x2009, 0, 0x200a, 0x200b, 0, 0x200c })); // 0: a separator
+    // 0: the "Open Recent" menu or a separator; "Quit" follows the last one where the application
+    // registers it.
+    EXPECT_EQ (ids (0), juce::Array<int> ({ 0x2008, 0x2009, 0, 0, 0x200a, 0x200b, 0, 0x200c, 0 }));
     EXPECT_EQ (ids (1), juce::Array<int> ({ 0x2000, 0, 0x2005, 0x2006, 0x2007 }));
     EXPECT_EQ (ids (2), juce::Array<int> ({ 0x2003, 0x2004 }));
     EXPECT_EQ (ids (3), juce::Array<int> ({ 0x2001, 0x2002 }));
@@ -205,8 +207,8 @@ TEST_F (Commands, TheMenusHoldTheirCommands)
     };
     for (const auto& e :
          { Expected { 0x2000, "Audio Settings", "Change audio settings" },
-           Expected { 0x2001, "Instructions", "Show the instructions" },
-           Expected { 0x2002, "About", "Show about box" }, Expected { 0x2003, "Undo", "Undoes the last operation." },
+           Expected { 0x2001, "Instructions", "Show the instructions" }, Expected { 0x2002, "About", "Show about box" },
+           Expected { 0x2003, "Undo", "Undoes the last operation." },
            Expected { 0x2004, "Redo", "Redoes the last operation." },
            Expected { 0x2005, "Open DDP Image...", "Open a DDP image folder as the master" },
            Expected { 0x2006, "Export CUE/WAV...", "Write the disc as a CUE sheet with WAV files" },

@@ -43,8 +43,9 @@ TEST_F (MainScreen, AsksForTheMasterTypeFirst)
         ASSERT_TRUE (request.note.has_value());
         EXPECT_EQ (request.note->text, "Please specify what type of master you want to use as source.");
         EXPECT_EQ (request.note->height, 72);
-        EXPECT_EQ (alerts[0].buttons, juce::StringArray ({ "Audio CD (Physical Disc)",
-                                                           "Individual Files (Wav, Aiff or Flac)", "DDP image" }));
+        EXPECT_EQ (alerts[0].buttons,
+                   juce::StringArray ({ "Audio CD (Physical Disc)", "Individual Files (Wav, Aiff or Flac)", "DDP image",
+                                        "Open Project..." }));
         EXPECT_EQ (request.buttons[0].key, AlertButton::Key::none);
 
         EXPECT_EQ (s.masterType, type);

@@ -209,6 +209,59 @@ TEST_F (ProjectDocumentTest, ADroppedFileThatCannotBeOpenedIsNamed)
     EXPECT_EQ (s.getDisc().items.size(), 1);
 }
 
+// A project can be opened from the master type question, which it then answers itself.
+TEST_F (ProjectDocumentTest, TheMasterTypeQuestionOpensAProject)
+{
+    open();
+    loadFiles (makeFiles ({ 400 }));
+    ui.answerFiles ({ projectFile });
+    command (MainCommands::saveProjectAsCommand);
+    screen.reset();
+    ui.clear();
+
+    ui.answerAlert (3); // "Open Project...", then Cancel in the chooser
+    ui.answerFiles ({});
+    ui.answerAlert (3); // "Open Project..." again, and the project chosen
+    ui.answerFiles ({ projectFile });
+    screen = std::make_unique<MainComponent> (nullptr);
+    EXPECT_EQ (ui.getCalls ("alert").size(), 2u);
+    EXPECT_EQ (ui.getCalls ("files").back().title, "Open a project...");
+    EXPECT_EQ (screen->getDocument().getFile(), projectFile);
+    EXPECT_EQ (screen->getDisc().items.size(), 1);
+    EXPECT_EQ (screen->getClientDetails().jobNumber, "AB12345");
+}
+
+// Projects opened or saved are offered again, newest first, in a later run; every chooser starts
+// in the folder the user chose from last.
+TEST_F (ProjectDocumentTest, RecentProjectsAndTheLastFolderAreKept)
+{
+    open();
+    loadFiles (makeFiles ({ 400 }));
+    const auto albums = folder / "albums";
+    albums.createDirectory();
+    ui.answerFiles ({ albums.getChildFile ("first") });
+    command (MainCommands::saveProjectAsCommand);
+    ui.answerFiles ({ albums.getChildFile ("second") });
+    command (MainCommands::saveProjectAsCommand);
+
+    ui.answerFiles ({});
+    command (MainCommands::openProjectCommand);
+    EXPECT_EQ (ui.getCalls ("files").back().location, albums);
+
+    screen.reset();
+    ui.clear();
+    open();
+    auto& recent = screen->getDocument().getRecentProjects();
+    ASSERT_EQ (recent.getNumFiles(), 2);
+    EXPECT_EQ (recent.getFile (0), albums.getChildFile ("second.tavlo"));
+    EXPECT_EQ (recent.getFile (1), albums.getChildFile ("first.tavlo"));
+
+    screen->getCommands().menuItemSelected (MainCommands::recentProjectBaseId + 1, 0);
+    EXPECT_EQ (screen->getDocument().getFile(), albums.getChildFile ("first.tavlo"));
+    EXPECT_EQ (screen->getDisc().items.size(), 1);
+    EXPECT_EQ (recent.getFile (0), albums.getChildFile ("first.tavlo"));
+}
+
 TEST_F (ProjectDocumentTest, TheRecoveryFileFollowsTheEditsAndGoesAtACleanClose)
 {
     auto& s = open();
