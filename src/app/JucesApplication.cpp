@@ -20,6 +20,7 @@ void JucesApplication::initialise (const juce::String& commandLine)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (KalmeraLookAndFeel::getInstance());
     UserInteraction::setCurrent (&userInteraction);
+    displayEvents = std::make_unique<DisplayEventPump>();
 
     showSplash();
 
@@ -42,6 +43,7 @@ void JucesApplication::showSplash()
 void JucesApplication::shutdown()
 {
     mainWindow.reset();
+    displayEvents.reset();
     StoredSettings::deleteInstance();
     UserInteraction::setCurrent (nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DisplayEventPump.h"
 #include "app/JuceUserInteraction.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,5 +35,6 @@ private:
     static juce::File projectFileIn (const juce::String& commandLine);
 
     JuceUserInteraction userInteraction;
+    std::unique_ptr<DisplayEventPump> displayEvents;
     std::unique_ptr<MainWindow> mainWindow;
 };
