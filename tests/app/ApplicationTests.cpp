@@ -14,6 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
 template <typename ComponentType>
@@ -178,7 +185,7 @@ public:
 
 const juce::String applicationTitle ("Orvane Inc. (Demo) Tavlo");
 
-// Waits for the splash and clicks its button until the window that follows it appears.
+// Waits for the splash and presses Return in it until the window that follows it appears.
 bool passSplash (const juce::String& nextWindow)
 {
     unsigned long splash = 0;
@@ -186,14 +193,11 @@ bool passSplash (const juce::String& nextWindow)
                                   20000))
         return false;
 
-    // Return presses "Continue". What the display sends may wait in the program's Xlib queue until
-    // more arrives: poke it until the program has acted.
     return TestHelpers::pumpUntil (
         [&]
         {
             if (XWindows::findWindow (applicationTitle, 487, 314) != 0)
                 XWindows::pressKeys (splash, { "Return" });
-            XWindows::poke (splash);
             TestHelpers::pumpMessages (300);
             return XWindows::findWindow (nextWindow) != 0;
         },
@@ -207,26 +211,72 @@ bool answerWithKeys (const juce::String& title, const juce::StringArray& keys)
         [&]
         {
             if (const auto window = XWindows::findWindow (title); window != 0)
-            {
                 XWindows::pressKeys (window, keys);
-                XWindows::poke (window);
-            }
             TestHelpers::pumpMessages (300);
             return XWindows::findWindow (title) == 0;
         },
         20000);
 }
 
-// Whether the program ends within the time, its window poked meanwhile (see poke).
-bool endsWithin (RunningApplication& app, unsigned long window, int milliseconds)
+// Whether the program ends within the time.
+bool endsWithin (RunningApplication& app, int milliseconds)
 {
-    return TestHelpers::pumpUntil (
-        [&]
-        {
-            XWindows::poke (window);
-            return app.process.waitForProcessToFinish (200);
-        },
-        milliseconds);
+    return TestHelpers::pumpUntil ([&] { return app.process.waitForProcessToFinish (200); }, milliseconds);
+}
+
+// Threads that keep both cores busy at the lowest priority while they live.
+class BusyMachine
+{
+public:
+    BusyMachine()
+    {
+        for (auto& thread : threads)
+            thread = std::thread (
+                [this]
+                {
+                    setpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid), 19);
+                    for (volatile unsigned spin = 0; ! stop; spin = spin + 1)
+                    {
+                    }
+                });
+    }
+
+    ~BusyMachine()
+    {
+        stop = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::thread threads[2];
+};
+
+// Started again and again on a busy machine, the program shows its splash at its size and acts on
+// the first key pressed in it: nothing the display sent is left waiting inside the program.
+TEST (Application, StartsAndTakesTheFirstKeyEveryTimeOnABusyMachine)
+{
+    if (! XWindows::displayAvailable())
+        GTEST_SKIP() << "needs an X display";
+
+    BusyMachine busy;
+    for (int start = 1; start <= 6; ++start)
+    {
+        SCOPED_TRACE ("start " + std::to_string (start));
+        TestHelpers::TempFolder home;
+        RunningApplication app (home.get());
+        ASSERT_TRUE (app.start());
+
+        unsigned long splash = 0;
+        ASSERT_TRUE (TestHelpers::pumpUntil (
+            [&] { return (splash = XWindows::findWindow (applicationTitle, 487, 314)) != 0; }, 20000))
+            << XWindows::describeWindows();
+        TestHelpers::pumpMessages (500); // the window takes keys once it has the focus
+        XWindows::pressKeys (splash, { "Return" });
+        EXPECT_TRUE (TestHelpers::pumpUntil ([] { return XWindows::findWindow ("Master Type") != 0; }, 10000))
+            << XWindows::describeWindows();
+    }
 }
 
 TEST (Application, RunsAsOneInstanceAndQuitsWhenTheWindowCloses)
@@ -261,7 +311,7 @@ TEST (Application, RunsAsOneInstanceAndQuitsWhenTheWindowCloses)
     EXPECT_EQ (XWindows::countWindows (title), 1);
 
     XWindows::requestClose (mainWindow);
-    EXPECT_TRUE (endsWithin (app, mainWindow, 60000));
+    EXPECT_TRUE (endsWithin (app, 60000));
 
     const auto settings = (home / "Orvane_Inc._(Demo)_Tavlo").getChildFile ("Orvane_Inc.settings");
     ASSERT_TRUE (settings.existsAsFile());
@@ -299,7 +349,6 @@ TEST (Application, TheWorkOfARunThatWasKilledIsRestoredAtTheNextStart)
             {
                 XWindows::click (window, 921 - 150 + 60, 290 + 12);
                 XWindows::pressKeys (window, { "ctrl+a", "S", "u", "r", "v", "i", "v", "o", "r", "Return" });
-                XWindows::poke (window);
             }
             TestHelpers::pumpMessages (300);
             return recovery.loadFileAsString().contains ("title=\"Survivor\"");
@@ -326,7 +375,7 @@ TEST (Application, TheWorkOfARunThatWasKilledIsRestoredAtTheNextStart)
     // Closing asks to save; Return saves into the project file, and the program ends.
     XWindows::requestClose (window);
     ASSERT_TRUE (answerWithKeys ("Save Changes", { "Return" })) << XWindows::describeWindows();
-    EXPECT_TRUE (endsWithin (again, window, 30000));
+    EXPECT_TRUE (endsWithin (again, 30000));
 
     const auto saved = juce::parseXML (project);
     ASSERT_NE (saved, nullptr);
@@ -396,7 +445,6 @@ TEST (Application, ClosingTheWindowDuringAnUploadAsksThenStopsAndQuits)
                 else
                     XWindows::click (mainWindow, 921 - 150 + 60, 150 + 13);
             }
-            XWindows::poke (mainWindow);
             TestHelpers::pumpMessages (300);
             return sending() > 0;
         },
@@ -413,7 +461,7 @@ TEST (Application, ClosingTheWindowDuringAnUploadAsksThenStopsAndQuits)
     // "Yes": the program ends within seconds.
     XWindows::requestClose (mainWindow);
     ASSERT_TRUE (answerWithKeys ("Quit", { "Return" })) << XWindows::describeWindows();
-    EXPECT_TRUE (endsWithin (app, mainWindow, 10000)) << XWindows::describeWindows();
+    EXPECT_TRUE (endsWithin (app, 10000)) << XWindows::describeWindows();
 
     EXPECT_FALSE (serviceLog.exists());
     EXPECT_TRUE (job.findChildFiles (juce::File::findFiles, false, "*").isEmpty());

@@ -1,3 +1,4 @@
+#include "app/DisplayEventPump.h"
 #include "app/JuceUserInteraction.h"
 
 #include "app/KalmeraLookAndFeel.h"
@@ -163,6 +164,7 @@ TEST (JuceUserInteraction, TheFirstFieldHasTheFocusAndTabMovesOnVisibly)
     if (! XWindows::displayAvailable())
         GTEST_SKIP() << "needs an X display";
 
+    DisplayEventPump displayEvents; // as the program runs its windows
     juce::LookAndFeel::setDefaultLookAndFeel (KalmeraLookAndFeel::getInstance());
     AlertRequest request;
     request.icon = MessageIcon::question;
@@ -192,7 +194,6 @@ TEST (JuceUserInteraction, TheFirstFieldHasTheFocusAndTabMovesOnVisibly)
         {
             if (! email.hasKeyboardFocus (false))
                 XWindows::pressKeys (shown, { "Tab" });
-            XWindows::poke (shown);
             TestHelpers::pumpMessages (200);
             return email.hasKeyboardFocus (false);
         },

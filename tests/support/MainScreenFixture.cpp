@@ -3,7 +3,6 @@
 #include "support/SilentAudioOutput.h"
 
 #include "app/StoredSettings.h"
-#include "support/XWindows.h"
 
 void MainScreenFixture::SetUp()
 {
@@ -155,9 +154,7 @@ MainComponent& ShownMainScreenFixture::openShown (int masterType)
     shown.toFront (true);
     TestHelpers::pumpUntil ([&] { return shown.getPeer() != nullptr && shown.getPeer()->isFocused(); }, 5000);
 
-    // The display's focus events for the new window may already sit in Xlib's queue, where they
-    // would wait for the next traffic and then move the focus behind a test's back. Let them in now.
-    XWindows::poke ((unsigned long) (juce::pointer_sized_uint) shown.getPeer()->getNativeHandle());
+    // The display's late focus events for the new window are let in before the test goes on.
     TestHelpers::pumpMessages (100);
     return shown;
 }

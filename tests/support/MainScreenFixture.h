@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DisplayEventPump.h"
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
 #include "editor/MainComponent.h"
@@ -83,4 +84,7 @@ public:
 
     // A mouse event on the component, as the table's cells receive them.
     static juce::MouseEvent mouseEvent (juce::Component& component, juce::ModifierKeys mods = {}, bool dragged = false);
+
+private:
+    DisplayEventPump displayEvents; // as the program runs its windows
 };

@@ -219,7 +219,5 @@ void sendClientMessage (unsigned long window, const char* type, const char* atom
 }
 } // namespace
 
-void poke (unsigned long window) { sendClientMessage (window, "TAVLO_WAKE_UP"); }
-
 void requestClose (unsigned long window) { sendClientMessage (window, "WM_PROTOCOLS", "WM_DELETE_WINDOW"); }
 } // namespace XWindows
