@@ -22,6 +22,9 @@ struct IndexItem
     CDDuration fileOffset; // frames into the source (2048-byte sectors for data items)
     juce::String folder;
     juce::String fileName; // empty for a silence item
+    // The source is an image file of a DDP set: its audio is raw CD audio, never read as another
+    // format whatever its first bytes look like.
+    bool rawImage = false;
     juce::String title, performer, songwriter, composer, arranger, message;
     juce::String isrc;
     // The control flags of the track's Q sub-channel; meaningful on the track's index-1 item.

@@ -196,6 +196,18 @@ bool RawAudioFormatWriter::flush()
     return ! failed;
 }
 
+std::unique_ptr<juce::AudioFormatReader> createSourceReader (std::unique_ptr<juce::InputStream> stream, bool rawImage,
+                                                             juce::AudioFormatManager& formats)
+{
+    if (stream == nullptr)
+        return nullptr;
+
+    if (rawImage)
+        return std::make_unique<RawAudioFormatReader> (stream.release());
+
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (std::move (stream)));
+}
+
 RawAudioFormat* registerFormatsWithRaw (juce::AudioFormatManager& manager)
 {
     manager.registerBasicFormats();

@@ -77,6 +77,11 @@ private:
     int bytesPerSample() const { return 2 * juce::jlimit (1, 2, (int) numChannels); }
 };
 
+// A reader of a disc's source: the image of a DDP set always as raw CD audio, any other file by the
+// manager's formats. Null without a stream or when no format reads it.
+std::unique_ptr<juce::AudioFormatReader> createSourceReader (std::unique_ptr<juce::InputStream> stream, bool rawImage,
+                                                             juce::AudioFormatManager& formats);
+
 // Registers the library's basic formats and then a raw format (tried last, as it accepts any
 // stream); returns the raw format, which the manager owns.
 RawAudioFormat* registerFormatsWithRaw (juce::AudioFormatManager& manager);

@@ -400,6 +400,7 @@ IndexItem* DDPReader::buildItem (const PQRecord& record, CDDuration nextTime, co
         const juce::File file (image.path);
         item.folder = file.getParentDirectory().getFullPathName();
         item.fileName = file.getFileName();
+        item.rawImage = true;
         item.fileOffset = CDDuration ((int) offset);
     }
 

@@ -61,8 +61,9 @@ bool DiscAudioWriter::copySource (const IndexItem& item, RawAudioFormatWriter& o
 
     // The readers fetch a few kilobytes at a time; the buffer saves a system call for each.
     if (auto stream = source.createInputStream())
-        reader.reset (disc.formatManager.createReaderFor (
-            std::make_unique<juce::BufferedInputStream> (stream.release(), (int) readBuffer, true)));
+        reader =
+            createSourceReader (std::make_unique<juce::BufferedInputStream> (stream.release(), (int) readBuffer, true),
+                                item.rawImage, disc.formatManager);
 
     // A source that cannot be decoded, or that holds less than the item plays, would leave the
     // image shorter than its PQ descriptor says.

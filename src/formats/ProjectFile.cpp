@@ -105,7 +105,7 @@ private:
         element.setAttribute ("extraSamples", item.extraSamples);
         element.setAttribute ("fileOffset", item.fileOffset.getTimeInFrames());
         if (! item.isSilence())
-            element.setAttribute ("source", sourceNumber (juce::File (item.getFullPath()), audioItem));
+            element.setAttribute ("source", sourceNumber (item, audioItem));
         if (audioItem && ! item.isSilence() && item.sourceSamples >= 0)
             element.setAttribute ("sourceSamples", juce::String (item.sourceSamples));
 
@@ -120,8 +120,9 @@ private:
             element.setAttribute ("copyPermitted", "true");
     }
 
-    int sourceNumber (const juce::File& file, bool audioItem)
+    int sourceNumber (const IndexItem& item, bool audioItem)
     {
+        const juce::File file (item.getFullPath());
         const auto path = file.getFullPathName();
         if (const auto known = numbers.find (path); known != numbers.end())
             return known->second;
@@ -135,7 +136,7 @@ private:
         if (! juce::File::isAbsolutePath (relative))
             source->setAttribute ("path", relative.replaceCharacter ('\\', '/'));
         source->setAttribute ("absolutePath", path);
-        SourceFacts::of (file, audioItem, formats).writeTo (*source);
+        SourceFacts::of (file, audioItem, item.rawImage, formats).writeTo (*source);
         return number;
     }
 
@@ -223,7 +224,7 @@ private:
                 return false;
 
             source.file = locate (element->getStringAttribute ("path"), juce::File (absolute));
-            files[id] = source.file;
+            files[id] = source;
             sources.push_back (source);
         }
 
@@ -264,12 +265,13 @@ private:
         item.folder = item.fileName = {};
         if (element.hasAttribute ("source"))
         {
-            const auto file = files.find ((int) numbers.get ("source", 1, std::numeric_limits<int>::max()));
-            if (file == files.end())
+            const auto source = files.find ((int) numbers.get ("source", 1, std::numeric_limits<int>::max()));
+            if (source == files.end())
                 return false;
 
-            item.folder = file->second.getParentDirectory().getFullPathName();
-            item.fileName = file->second.getFileName();
+            item.folder = source->second.file.getParentDirectory().getFullPathName();
+            item.fileName = source->second.file.getFileName();
+            item.rawImage = source->second.facts.rawImage;
         }
 
         return numbers.allValid();
@@ -339,7 +341,7 @@ private:
     CDItem& disc;
     juce::File baseFolder;
     std::vector<ProjectSource>& sources;
-    std::map<int, juce::File> files;
+    std::map<int, ProjectSource> files;
 };
 } // namespace
 

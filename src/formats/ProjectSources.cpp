@@ -38,7 +38,8 @@ private:
             return "The file " + file.getFileName() + " that the project uses was not found in "
                    + file.getParentDirectory().getFullPathName() + ".";
 
-        const auto change = saved.describeChange (SourceFacts::of (file, saved.audio, disc.formatManager));
+        const auto change =
+            saved.describeChange (SourceFacts::of (file, saved.audio, saved.rawImage, disc.formatManager));
         if (change.isEmpty())
             return {};
 
@@ -121,7 +122,8 @@ bool ProjectSources::holdTheirItems (CDItem& scratch, const juce::String& projec
 
         const auto path = item.getFullPath();
         if (samplesOfSource.count (path) == 0)
-            samplesOfSource[path] = SourceFacts::of (juce::File (path), true, scratch.formatManager).samples;
+            samplesOfSource[path] =
+                SourceFacts::of (juce::File (path), true, item.rawImage, scratch.formatManager).samples;
 
         const auto first = (juce::int64) item.fileOffset.getTimeInFrames() * CDDuration::samplesPerFrame;
         if (first + item.sourceSamples > samplesOfSource[path])

@@ -1,5 +1,6 @@
 #include "formats/SourceFacts.h"
 
+#include "disc/RawAudioFormat.h"
 #include "formats/XmlNumbers.h"
 
 namespace
@@ -11,9 +12,10 @@ juce::String formatText (int sampleRate, int channels, int bits)
 }
 } // namespace
 
-SourceFacts SourceFacts::of (const juce::File& file, bool audioSource, juce::AudioFormatManager& formats)
+SourceFacts SourceFacts::of (const juce::File& file, bool audioSource, bool rawImage, juce::AudioFormatManager& formats)
 {
     SourceFacts facts;
+    facts.rawImage = rawImage;
     if (! file.existsAsFile())
         return facts;
 
@@ -24,9 +26,9 @@ SourceFacts SourceFacts::of (const juce::File& file, bool audioSource, juce::Aud
     // An empty file holds no audio; not opening one also keeps a pipe or a device that a project
     // names as its source from blocking the reading for ever. The formats are asked by content, as
     // the export and the preview ask them: the name's ending does not decide (JUCE's AIFF format
-    // claims no ".aifc", no format claims a DDP image's "IMAGE.DAT").
+    // claims no ".aifc"). A DDP set's image is raw CD audio whatever its first bytes look like.
     if (audioSource && facts.bytes > 0)
-        if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file.createInputStream()) })
+        if (const auto reader = createSourceReader (file.createInputStream(), rawImage, formats))
         {
             facts.samples = reader->lengthInSamples;
             facts.sampleRate = juce::roundToInt (reader->sampleRate);
@@ -59,6 +61,8 @@ juce::String SourceFacts::describeChange (const SourceFacts& now) const
 
 void SourceFacts::writeTo (juce::XmlElement& element) const
 {
+    if (rawImage)
+        element.setAttribute ("rawImage", "true");
     if (! known)
         return;
 
@@ -75,12 +79,13 @@ void SourceFacts::writeTo (juce::XmlElement& element) const
 bool SourceFacts::readFrom (const juce::XmlElement& element)
 {
     *this = {};
+    XmlNumbers numbers (element);
+    rawImage = element.hasAttribute ("rawImage") && numbers.getFlag ("rawImage");
     if (! element.hasAttribute ("bytes"))
-        return true;
+        return numbers.allValid();
 
     known = true;
     audio = element.hasAttribute ("samples");
-    XmlNumbers numbers (element);
     bytes = numbers.get ("bytes", 0);
     if (audio)
     {

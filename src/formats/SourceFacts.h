@@ -10,12 +10,13 @@ struct SourceFacts
     bool known = false; // false: the file could not be read when the project was saved
     juce::int64 bytes = 0;
     bool audio = false;
+    bool rawImage = false; // an image file of a DDP set, read as it is stored (IndexItem::rawImage)
     juce::int64 samples = 0;
     int sampleRate = 0, channels = 0, bitsPerSample = 0;
 
     // The facts of the file as it is now; audio sources are decoded by the disc's formats, chosen by
-    // the file's content.
-    static SourceFacts of (const juce::File& file, bool audioSource, juce::AudioFormatManager& formats);
+    // the file's content, a DDP set's image always as raw CD audio.
+    static SourceFacts of (const juce::File& file, bool audioSource, bool rawImage, juce::AudioFormatManager& formats);
 
     // What differs in `now` from these saved facts, for a message ("it holds ... instead of ...");
     // empty when nothing that matters changed.

@@ -158,11 +158,14 @@ bool PreviewController::addPlaylistSources()
                 return false;
             }
 
-            if (auto* reader = formatManager.createReaderFor (file.createInputStream()))
-                transport.addSource (new posSource { new juce::AudioFormatReaderSource (reader, true),
+            if (auto reader = createSourceReader (file.createInputStream(), item.rawImage, formatManager))
+            {
+                const auto rate = reader->sampleRate;
+                transport.addSource (new posSource { new juce::AudioFormatReaderSource (reader.release(), true),
                                                      samples.sourceStart, samples.sourceStart + samples.count,
                                                      deEmphasis },
-                                     readAheadSamples, &previewThread, reader->sampleRate, 1.0);
+                                     readAheadSamples, &previewThread, rate, 1.0);
+            }
         }
 
         if (row == finalRow)

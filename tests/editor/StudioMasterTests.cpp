@@ -1,6 +1,8 @@
+#include "drive/TestCDAudioFile.h"
 #include "editor/PQSheetView.h"
 #include "formats/DDPCipher.h"
 
+#include "support/CraftedAudio.h"
 #include "support/DiscItemsView.h"
 #include "support/HandMadeSet.h"
 #include "support/LocalServer.h"
@@ -54,6 +56,50 @@ protected:
         return lines;
     }
 
+    // What the disc plays and burns from a studio's image: its bytes as 16-bit little-endian
+    // stereo samples, except the first 150 frames, for which the disc's silent pregap stands.
+    static std::vector<juce::int16> discSamplesOf (const juce::MemoryBlock& image)
+    {
+        std::vector<juce::int16> samples (image.getSize() / 2);
+        const auto* bytes = static_cast<const char*> (image.getData());
+        for (auto i = (size_t) 150 * 588 * 2; i < samples.size(); ++i)
+            samples[i] = (juce::int16) juce::ByteOrder::littleEndianShort (bytes + 2 * i);
+        return samples;
+    }
+
+    // The preview played from its start to its end, as long as the disc (the last block's rest is
+    // silence).
+    std::vector<juce::int16> playedDisc (size_t length)
+    {
+        prepareOutput();
+        screen->setPosition (0.0);
+        transport().start();
+        auto played = renderToEnd();
+        EXPECT_GE (played.size(), length);
+        EXPECT_TRUE (std::all_of (played.begin() + (long) juce::jmin (length, played.size()), played.end(),
+                                  [] (auto sample) { return sample == 0; }));
+        played.resize (length);
+        return played;
+    }
+
+    // The test CD's audio file, rendered as a burn renders it and read back by sox.
+    std::vector<juce::int16> burnedDisc()
+    {
+        const auto wav = folder / "TestCD.wav";
+        const auto raw = folder / "TestCD.raw";
+        EXPECT_EQ (TestCDAudioFile::render (
+                       disc(), wav, [] (double) {}, [] { return false; }),
+                   TestCDAudioFile::Result::written);
+        EXPECT_EQ (runTool ({ "sox", wav.getFullPathName(), "-t", "raw", "-e", "signed", "-b", "16", "-L",
+                              raw.getFullPathName() }),
+                   0);
+        juce::MemoryBlock bytes;
+        raw.loadFileAsData (bytes);
+        std::vector<juce::int16> samples (bytes.getSize() / 2);
+        std::memcpy (samples.data(), bytes.getData(), samples.size() * 2); // this machine is little-endian
+        return samples;
+    }
+
     juce::File studioFolder = folder / "studio";
 };
 
@@ -82,6 +128,56 @@ TEST_F (StudioMasterScreen, OpensVerifiedAndReadOnlyWithItsTracksAndCodes)
     EXPECT_EQ (s.getTotalLengthLabel().getText(), "00:12:00");
 
     EXPECT_EQ (snapshotOf (studioFolder), before) << "the studio's folder is left as it was";
+}
+
+// A studio's image is raw CD audio, whatever its first bytes look like: one that opens with a WAV or
+// AIFF header, hostile or well-formed, plays and burns as the bytes it holds, also once its project
+// is reopened.
+TEST_F (StudioMasterScreen, AnImageThatLooksLikeWavOrAiffPlaysAndBurnsAsItsBytes)
+{
+    using namespace CraftedAudio;
+    const std::pair<const char*, Bytes> heads[] = {
+        { "WAV whose smpl chunk announces 4 GB",
+          wav ({ fmt16BitStereo(), riffChunk (
+                                       "smpl", [] (auto&) {}, fourGigabytes) }) },
+        { "AIFF whose 200 marker chunks claim 65,535 markers each", manyMarkerChunks() },
+        { "well-formed WAV of ten frames", soundWav ({}, 10 * 588) },
+    };
+
+    open (MainComponent::ddpImageMaster);
+    int round = 0;
+    for (const auto& [name, head] : heads)
+    {
+        SCOPED_TRACE (name);
+        studioFolder = folder / ("studio" + juce::String (++round));
+        makeStudioSet (std::nullopt);
+        juce::MemoryBlock image ((size_t) 900 * 2352);
+        juce::Random (round).fillBitsRandomly (image.getData(), image.getSize());
+        image.copyFrom (head.getData(), 0, head.getSize());
+        ASSERT_TRUE (studioFolder.getChildFile ("IMAGE.DAT").replaceWithData (image.getData(), image.getSize()));
+
+        ui.clear();
+        if (round == 1)
+            openStudio (studioFolder);
+        else
+            ASSERT_TRUE (screen->getStudioMaster().open (studioFolder));
+        EXPECT_EQ (ui.getSummaries().strings.getLast(),
+                   "Warning!: The DDP image has no checksum file: its files cannot be verified. A checksum file of "
+                   "this program will be added when it is uploaded.");
+        const auto expected = discSamplesOf (image);
+        EXPECT_TRUE (playedDisc (expected.size()) == expected);
+        EXPECT_TRUE (burnedDisc() == expected);
+
+        const auto project = folder / ("studio" + juce::String (round) + ".tavlo");
+        ui.answerFiles ({ project });
+        ASSERT_TRUE (screen->getDocument().saveAs());
+        screen.reset();
+        ui.clear();
+        screen = std::make_unique<MainComponent> (nullptr, project);
+        EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
+        EXPECT_TRUE (playedDisc (expected.size()) == expected);
+        EXPECT_TRUE (burnedDisc() == expected);
+    }
 }
 
 TEST_F (StudioMasterScreen, FailingChecksumsStopTheBurnAndTheUpload)
