@@ -20,6 +20,48 @@ int twoDigits (const char* text)
     return digit (text[0]) * 10 + digit (text[1]);
 }
 
+// The file-name field of a map record: 17 bytes padded with spaces (or NULs, as some tools pad).
+constexpr int nameStart = 74, nameLength = 17;
+
+int nameEnd (const char* record)
+{
+    auto end = nameStart + nameLength;
+    while (end > nameStart && (record[end - 1] == ' ' || record[end - 1] == 0))
+        --end;
+    return end;
+}
+
+bool isControlCharacter (char c) { return (unsigned char) c < 0x20 || c == 0x7f; }
+
+// A name with a line break or another control character in it would break every list of names, the
+// checksum file's lines first.
+bool nameHoldsControlCharacter (const char* record)
+{
+    return std::any_of (record + nameStart, record + nameEnd (record), isControlCharacter);
+}
+
+// The name as a message shows it: control characters written as escapes.
+juce::String printableName (const char* record)
+{
+    juce::String name;
+    for (auto* c = record + nameStart; c < record + nameEnd (record); ++c)
+    {
+        if (! isControlCharacter (*c))
+            name << juce::String::charToString ((juce::juce_wchar) (unsigned char) *c);
+        else if (*c == '\n')
+            name << "\\n";
+        else if (*c == '\r')
+            name << "\\r";
+        else if (*c == '\t')
+            name << "\\t";
+        else
+            name << "\\x" << juce::String::toHexString ((int) (unsigned char) *c).paddedLeft ('0', 2);
+    }
+    return name;
+}
+
+juce::String nameOf (const char* record) { return field (record, nameStart, nameStart + nameLength - 1).trim(); }
+
 int sectorSize (const juce::String& mode, juce::juce_wchar storage)
 {
     if (mode == "DA")
@@ -193,8 +235,15 @@ bool DDPReader::readMap()
         if (type != "D0" && type != "S0")
             continue;
 
+        if (nameHoldsControlCharacter (record))
+        {
+            ui.showError ("Invalid file name " + printableName (record)
+                          + " in DDPMS file: a file name must not hold control characters.");
+            return false;
+        }
+
         const auto descriptor = field (record, 30, 37);
-        const auto name = field (record, 74, 90).trim();
+        const auto name = nameOf (record);
 
         if (descriptor == "        ")
         {
@@ -244,7 +293,7 @@ bool DDPReader::readImageEntry (const char* record)
     const auto startText = field (record, 22, 29).trim();
     const auto mode = field (record, 38, 39);
     const auto storage = (juce::juce_wchar) record[40];
-    const auto name = field (record, 74, 90).trim();
+    const auto name = nameOf (record);
 
     images.push_back ({ name, {}, startText.isEmpty() ? runningStart : startText.getLargeIntValue() });
     runningStart += length;

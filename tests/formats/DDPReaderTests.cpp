@@ -416,6 +416,22 @@ std::vector<BrokenSetCase> brokenSets()
               f.getChildFile ("PQDESCR").moveFileTo (f.getSiblingFile ("PQDESCR"));
           },
           "Invalid or non-existing PQ file ../PQDESCR." },
+        { "an image named with a line break",
+          [simplePQ] (HandMadeSet& s, const juce::File&)
+          {
+              s.id ("DDP 2.00").image ("IMAGE\nDAT", 600);
+              simplePQ (s);
+              s.write();
+          },
+          "Invalid file name IMAGE\\nDAT in DDPMS file: a file name must not hold control characters." },
+        { "a PQ descriptor named with an escape character",
+          [simplePQ] (HandMadeSet& s, const juce::File&)
+          {
+              s.id ("DDP 2.00").image ("IMAGE.DAT", 600).entry (HandMadeSet::pqEntry ("PQ\033DESCR", 192));
+              simplePQ (s);
+              s.write (false);
+          },
+          "Invalid file name PQ\\x1bDESCR in DDPMS file: a file name must not hold control characters." },
         { "no PQ entry",
           [simplePQ] (HandMadeSet& s, const juce::File&)
           {
