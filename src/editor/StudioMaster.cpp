@@ -2,6 +2,7 @@
 
 #include "editor/MainComponent.h"
 #include "formats/DDPCipher.h"
+#include "formats/DDPReader.h"
 #include "formats/DDPRecords.h"
 
 StudioMaster::StudioMaster (MainComponent& mainScreen) : screen (mainScreen) {}
@@ -87,9 +88,7 @@ std::optional<DeliverySet> StudioMaster::deliverySet (const juce::File& scratchF
     if (checksumFiles.isEmpty())
     {
         const auto ours = scratchFolder.getChildFile (DDPRecords::checksumFileName);
-        auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
-        files.sort();
-        if (! DDPChecksums::writeChecksumFile (files, ours))
+        if (! DDPChecksums::writeChecksumFile (folder, ours))
         {
             UserInteraction::current().showError ("The checksum file " + ours.getFullPathName()
                                                   + " could not be written.");
@@ -103,7 +102,7 @@ std::optional<DeliverySet> StudioMaster::deliverySet (const juce::File& scratchF
 
     DeliverySet set;
     set.folder = folder;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& file : DDPReader::setFilesOf (folder))
         if (! checksumFiles.contains (file))
             set.files.push_back ({ file, file.getSize(), false });
 

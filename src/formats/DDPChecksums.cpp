@@ -128,20 +128,16 @@ juce::String Report::describe() const
 juce::Array<juce::File> findChecksumFiles (const juce::File& folder)
 {
     juce::Array<juce::File> found;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& file : DDPReader::setFilesOf (folder))
         if (file.getFileName().endsWithIgnoreCase (".md5"))
             found.add (file);
-
-    // The same order wherever the folder lives.
-    std::sort (found.begin(), found.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
     return found;
 }
 
-bool writeChecksumFile (const juce::Array<juce::File>& files, const juce::File& target)
+bool writeChecksumFile (const juce::File& folder, const juce::File& target)
 {
     juce::String lines;
-    for (const auto& file : files)
+    for (const auto& file : DDPReader::setFilesOf (folder))
     {
         const auto digest = BackgroundMD5::ofFile (file);
         if (digest.isEmpty())
@@ -198,7 +194,7 @@ void Verification::runJob (JobProgress& progress)
         }
     }
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& file : DDPReader::setFilesOf (folder))
         if (! listed.contains (file))
             report.unlisted.add (file.getFileName());
     report.unlisted.sort (false);

@@ -48,12 +48,13 @@ struct Report
     juce::String describe() const;
 };
 
-// The checksum files of the folder, by name.
+// The checksum files of the set in the folder, by name.
 juce::Array<juce::File> findChecksumFiles (const juce::File& folder);
 
-// Writes a checksum file for the files, as this program writes its own: "HASH *NAME" lines ending
-// in CR LF. False when a file could not be read or the checksum file not written.
-bool writeChecksumFile (const juce::Array<juce::File>& files, const juce::File& target);
+// Writes a checksum file for every file of the set in the folder, as this program writes its own:
+// "HASH *NAME" lines ending in CR LF, by name. False when a file could not be read or the checksum
+// file not written.
+bool writeChecksumFile (const juce::File& folder, const juce::File& target);
 
 // Checks every file of the set against its checksums, on a worker behind a modal window with a
 // progress bar and Cancel. The control files of a set this run enciphered are checked by their

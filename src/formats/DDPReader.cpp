@@ -4,6 +4,8 @@
 #include "formats/DDPRecords.h"
 #include "formats/ISOfile.h"
 
+#include <filesystem>
+
 namespace
 {
 constexpr int maximumImages = 100;
@@ -100,17 +102,42 @@ juce::File DDPReader::exactFile (const juce::File& imageFolder, const juce::Stri
 juce::File DDPReader::findInFolder (const juce::File& imageFolder, const juce::String& name)
 {
     const auto exact = exactFile (imageFolder, name);
-    if (exact == juce::File() || exact.existsAsFile())
+    if (exact == juce::File() || isSetFile (imageFolder, exact))
         return exact;
 
     // DDP sets come from every kind of system: names match whatever their capitalisation. They are
     // compared as they are, never as patterns.
     juce::File found;
-    for (const auto& file : imageFolder.findChildFiles (juce::File::findFiles, false, "*"))
+    for (const auto& file : setFilesOf (imageFolder))
         if (file.getFileName().equalsIgnoreCase (name))
             found = file;
 
     return found;
+}
+
+bool DDPReader::isSetFile (const juce::File& imageFolder, const juce::File& file)
+{
+    namespace fs = std::filesystem;
+    const auto pathOf = [] (const juce::File& f) { return fs::u8path (f.getFullPathName().toStdString()); };
+
+    std::error_code kindError, fileError, folderError;
+    if (! fs::is_regular_file (pathOf (file), kindError))
+        return false;
+
+    const auto real = fs::canonical (pathOf (file), fileError);
+    const auto realFolder = fs::canonical (pathOf (imageFolder), folderError);
+    return ! fileError && ! folderError && real.parent_path() == realFolder;
+}
+
+juce::Array<juce::File> DDPReader::setFilesOf (const juce::File& imageFolder)
+{
+    juce::Array<juce::File> files;
+    for (const auto& file : imageFolder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (isSetFile (imageFolder, file))
+            files.add (file);
+
+    files.sort();
+    return files;
 }
 
 juce::MemoryBlock DDPReader::idLevelAsStored (const juce::File& imageFolder)
@@ -256,7 +283,7 @@ bool DDPReader::readMap()
             (isPQ ? pqName : cdTextName) = name;
 
             const auto exact = exactFile (folder, name);
-            if (exact.existsAsFile() && exact.getSize() != field (record, 14, 21).trim().getLargeIntValue())
+            if (isSetFile (folder, exact) && exact.getSize() != field (record, 14, 21).trim().getLargeIntValue())
                 ui.showWarning ("File " + name + " has a different length than as specified in the DDPMS file.");
         }
         else
@@ -317,7 +344,7 @@ bool DDPReader::readImageEntry (const char* record)
     }
 
     const auto exact = exactFile (folder, name);
-    if (exact.existsAsFile() && exact.getSize() / sectorSize (mode, storage) != length)
+    if (isSetFile (folder, exact) && exact.getSize() / sectorSize (mode, storage) != length)
         ui.showWarning ("File " + name + " has a different length than as specified in the DDPMS file.");
 
     return true;

@@ -17,8 +17,15 @@ public:
     bool read();
 
     // A file of the folder by its name, whatever the capitalisation; the exact name first. Nothing
-    // for a name that holds a path.
+    // for a name that holds a path, nor for anything but a file of the set (isSetFile).
     static juce::File findInFolder (const juce::File& folder, const juce::String& name);
+
+    // Whether the file is one a set may hold: a regular file in the folder itself, also when a link
+    // leads to it. Devices, pipes and links that lead elsewhere are never opened as part of a set.
+    static bool isSetFile (const juce::File& folder, const juce::File& file);
+
+    // The files of the set in the folder, as isSetFile accepts them, by name.
+    static juce::Array<juce::File> setFilesOf (const juce::File& folder);
 
     // Whether the set's control files are stored plain (a set from another tool); false for a set
     // this run enciphered, and for a folder without a readable DDPID.

@@ -126,6 +126,32 @@ TEST_F (DDPChecksumsTest, AFlippedByteAMissingFileAndAnExtraFileAreEachReported)
                                    "notes.txt: no checksum");
 }
 
+// Pipes, devices and links that lead out of the folder are no files of the set: never opened,
+// checked, listed or written into a checksum file.
+TEST_F (DDPChecksumsTest, OnlyRegularFilesOfTheFolderBelongToTheSet)
+{
+    makeStudioSet();
+    ASSERT_EQ (TestHelpers::runTool ({ "mkfifo", set.getChildFile ("pipe.md5").getFullPathName() }), 0);
+    ASSERT_EQ (TestHelpers::runTool ({ "mkfifo", set.getChildFile ("pipe").getFullPathName() }), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (set.getChildFile ("zero.md5"), false));
+    (folder / "private.txt").replaceWithText ("not the studio's");
+    ASSERT_TRUE ((folder / "private.txt").createSymbolicLink (set.getChildFile ("private.txt"), false));
+    ASSERT_TRUE (
+        set.getChildFile ("IMAGE.DAT").createSymbolicLink (set.getChildFile ("link.dat"), false)); // one of its own
+
+    const auto report = check();
+    ASSERT_TRUE (report.has_value());
+    EXPECT_FALSE (report->hasChecksums());
+    EXPECT_EQ (report->unlisted, juce::StringArray ({ "DDPID", "DDPMS", "IMAGE.DAT", "PQDESCR", "link.dat" }));
+
+    const auto ours = folder / "ours.md5";
+    ASSERT_TRUE (writeChecksumFile (set, ours));
+    juce::StringArray written;
+    for (const auto& line : parse (ours.loadFileAsString()))
+        written.add (line.name);
+    EXPECT_EQ (written, report->unlisted);
+}
+
 TEST_F (DDPChecksumsTest, ASetWithoutChecksumFileListsEveryFileAsUnchecked)
 {
     makeStudioSet();

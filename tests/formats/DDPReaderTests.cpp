@@ -282,6 +282,22 @@ TEST_F (DDPReaderTest, ANameBeginningWithATildeIsReadInsideTheFolder)
     EXPECT_EQ (disc.items.size(), 1);
 }
 
+TEST_F (DDPReaderTest, AFileReachedThroughALinkInsideTheFolderIsRead)
+{
+    made.id ("DDP 2.00")
+        .image ("IMAGE.DAT", 600)
+        .pqRecord ("00", "00", "000000")
+        .pqRecord ("01", "01", "000000")
+        .pqRecord ("AA", "01", "000800")
+        .write();
+    const auto audio = set.getChildFile ("audio.raw");
+    ASSERT_TRUE (set.getChildFile ("IMAGE.DAT").moveFileTo (audio));
+    ASSERT_TRUE (audio.createSymbolicLink (set.getChildFile ("IMAGE.DAT"), false));
+
+    EXPECT_TRUE (read (set));
+    EXPECT_TRUE (ui.getCalls().empty()) << ui.getSummaries().joinIntoString ("\n");
+}
+
 TEST_F (DDPReaderTest, MCNsAndLengthsThatDisagreeAreReported)
 {
     made.id ("DDP 2.00", "0000000000000")
@@ -317,6 +333,22 @@ std::vector<BrokenSetCase> brokenSets()
     using Entry = HandMadeSet::MapEntry;
     const auto simplePQ = [] (HandMadeSet& s)
     { s.pqRecord ("00", "00", "000000").pqRecord ("01", "01", "000000").pqRecord ("AA", "01", "000800"); };
+
+    // A readable one-track set whose file of that name is then replaced.
+    const auto withFileReplaced = [simplePQ] (const char* name, std::function<void (const juce::File&)> replace)
+    {
+        return [=] (HandMadeSet& s, const juce::File& f)
+        {
+            s.id ("DDP 2.00").image ("IMAGE.DAT", 600);
+            simplePQ (s);
+            s.write();
+            f.getChildFile (name).deleteFile();
+            replace (f.getChildFile (name));
+        };
+    };
+    const auto makePipe = [] (const juce::File& file) {
+        EXPECT_EQ (TestHelpers::runTool ({ "mkfifo", file.getFullPathName() }), 0);
+    };
 
     // The audio session of an Enhanced CD and a data image of zeros; the case adds the data session's records.
     const auto enhancedAudio = [] (HandMadeSet& s)
@@ -407,6 +439,21 @@ std::vector<BrokenSetCase> brokenSets()
               f.getChildFile ("IMAGE.DAT").deleteFile();
           },
           "Invalid or non-existing image file IMAGE.DAT." },
+        { "an image that is a pipe", withFileReplaced ("IMAGE.DAT", makePipe),
+          "Invalid or non-existing image file IMAGE.DAT." },
+        { "an image that is a link to a device",
+          withFileReplaced ("IMAGE.DAT",
+                            [] (const juce::File& file) { juce::File ("/dev/zero").createSymbolicLink (file, true); }),
+          "Invalid or non-existing image file IMAGE.DAT." },
+        { "a PQ descriptor that is a link out of the folder",
+          withFileReplaced ("PQDESCR",
+                            [] (const juce::File& file)
+                            {
+                                const auto outside = file.getParentDirectory().getSiblingFile ("PQDESCR");
+                                outside.replaceWithText (juce::String::repeatedString (" ", 192));
+                                outside.createSymbolicLink (file, true);
+                            }),
+          "Invalid or non-existing PQ file PQDESCR." },
         { "a name that leads out of the folder",
           [simplePQ] (HandMadeSet& s, const juce::File& f)
           {
