@@ -5,6 +5,9 @@
 #include "formats/DDPReader.h"
 #include "formats/DDPRecords.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace DDPChecksums
 {
 namespace
@@ -16,22 +19,40 @@ bool isDigest (const juce::String& text)
     return text.length() == digestLength && text.containsOnly ("0123456789abcdefABCDEF");
 }
 
-// md5sum writes a name holding a line break or a backslash escaped, and marks its line with a
-// leading backslash.
+// The characters md5sum escapes in a name, and their escapes; its line then starts with a backslash.
+constexpr std::pair<juce::juce_wchar, juce::juce_wchar> escapes[] = { { '\\', '\\' }, { '\n', 'n' }, { '\r', 'r' } };
+
+bool needsEscapes (const juce::String& name) { return name.containsAnyOf ("\\\n\r"); }
+
+juce::String escape (const juce::String& name)
+{
+    juce::String result;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto* e =
+            std::find_if (std::begin (escapes), std::end (escapes), [c = *p] (auto x) { return x.first == c; });
+        if (e != std::end (escapes))
+            result << "\\" << juce::String::charToString (e->second);
+        else
+            result << juce::String::charToString (*p);
+    }
+    return result;
+}
+
 juce::String unescape (const juce::String& name)
 {
     juce::String result;
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
     {
-        if (*p == '\\' && ! (p + 1).isEmpty())
+        auto c = *p;
+        if (c == '\\' && ! (p + 1).isEmpty())
         {
-            ++p;
-            result << (*p == 'n' ? juce::String ("\n") : juce::String::charToString (*p));
+            c = *++p;
+            for (const auto& e : escapes)
+                if (e.second == c)
+                    c = e.first;
         }
-        else
-        {
-            result << juce::String::charToString (*p);
-        }
+        result << juce::String::charToString (c);
     }
     return result;
 }
@@ -96,9 +117,12 @@ const char* statusText (Status status)
 std::vector<Line> parse (const juce::String& text)
 {
     std::vector<Line> lines;
-    for (auto line : juce::StringArray::fromLines (text))
+    // Lines end in LF or CR LF; a carriage return elsewhere belongs to the line (a name that holds
+    // one, written by a tool that does not escape it).
+    for (auto line : juce::StringArray::fromTokens (text, "\n", ""))
     {
-        line = line.trimCharactersAtEnd ("\r");
+        if (line.endsWithChar ('\r'))
+            line = line.dropLastCharacters (1);
         if (line.trim().isEmpty() || line.startsWithChar ('#'))
             continue;
 
@@ -134,6 +158,11 @@ juce::Array<juce::File> findChecksumFiles (const juce::File& folder)
     return found;
 }
 
+juce::String lineFor (const juce::String& digest, const juce::String& name)
+{
+    return needsEscapes (name) ? "\\" + digest + " *" + escape (name) + "\r\n" : digest + " *" + name + "\r\n";
+}
+
 bool writeChecksumFile (const juce::File& folder, const juce::File& target)
 {
     juce::String lines;
@@ -142,7 +171,7 @@ bool writeChecksumFile (const juce::File& folder, const juce::File& target)
         const auto digest = BackgroundMD5::ofFile (file);
         if (digest.isEmpty())
             return false;
-        lines << digest << " *" << file.getFileName() << "\r\n";
+        lines << lineFor (digest, file.getFileName());
     }
     return target.replaceWithText (lines, false, false, nullptr);
 }

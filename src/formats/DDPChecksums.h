@@ -48,12 +48,16 @@ struct Report
     juce::String describe() const;
 };
 
+// A line of a checksum file as this program writes it: "HASH *NAME" and CR LF. A name holding a
+// backslash, a line feed or a carriage return is written as md5sum writes it: escaped as "\\",
+// "\n" and "\r", on a line that starts with a backslash.
+juce::String lineFor (const juce::String& digest, const juce::String& name);
+
 // The checksum files of the set in the folder, by name.
 juce::Array<juce::File> findChecksumFiles (const juce::File& folder);
 
-// Writes a checksum file for every file of the set in the folder, as this program writes its own:
-// "HASH *NAME" lines ending in CR LF, by name. False when a file could not be read or the checksum
-// file not written.
+// Writes a checksum file with a line (lineFor) for every file of the set in the folder, by name. False
+// when a file could not be read or the checksum file not written.
 bool writeChecksumFile (const juce::File& folder, const juce::File& target);
 
 // Checks every file of the set against its checksums, on a worker behind a modal window with a

@@ -2,6 +2,7 @@
 
 #include "disc/RawAudioFormat.h"
 #include "formats/BackgroundMD5.h"
+#include "formats/DDPChecksums.h"
 #include "formats/DDPCipher.h"
 #include "formats/DDPRecords.h"
 #include "formats/DiscAudioWriter.h"
@@ -208,7 +209,7 @@ bool DDPWriter::writeChecksums (JobProgress& progress)
 
     juce::String lines;
     const auto addLine = [&] (const juce::String& digest, const juce::String& name)
-    { lines << digest << " *" << name << "\r\n"; };
+    { lines << DDPChecksums::lineFor (digest, name); };
 
     for (const auto& name : { DDPRecords::idFileName, DDPRecords::mapFileName, DDPRecords::pqFileName })
         if (fileNamed (name).existsAsFile())

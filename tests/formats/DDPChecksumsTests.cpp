@@ -126,6 +126,37 @@ TEST_F (DDPChecksumsTest, AFlippedByteAMissingFileAndAnExtraFileAreEachReported)
                                    "notes.txt: no checksum");
 }
 
+// Names with a line break, a carriage return or a backslash are written as md5sum writes them, so
+// that md5sum -c at the plant checks them, and read back as the names they are.
+TEST_F (DDPChecksumsTest, NamesThatMd5sumEscapesAreWrittenAsItWritesThem)
+{
+    const juce::StringArray names { "IMAGE\nDAT", "back\\slash", "cr\rname", "plain name" };
+    set.createDirectory();
+    for (const auto& name : names)
+        ASSERT_TRUE (set.getChildFile (name).replaceWithText (name + " holds this"));
+
+    const auto ours = folder / "ours.md5";
+    ASSERT_TRUE (writeChecksumFile (set, ours));
+
+    juce::StringArray command { "sh", "-c", "cd \"$0\" && md5sum -b -- \"$@\"", set.getFullPathName() };
+    command.addArray (names);
+    juce::String expected;
+    ASSERT_EQ (TestHelpers::runTool (command, &expected), 0) << expected;
+    EXPECT_EQ (ours.loadFileAsString(), expected.replace ("\n", "\r\n"));
+
+    juce::String checked;
+    EXPECT_EQ (
+        TestHelpers::runTool (
+            { "sh", "-c", "cd \"$0\" && md5sum -c \"$1\"", set.getFullPathName(), ours.getFullPathName() }, &checked),
+        0)
+        << checked;
+
+    juce::StringArray readBack;
+    for (const auto& line : parse (ours.loadFileAsString()))
+        readBack.add (line.name);
+    EXPECT_EQ (readBack, names);
+}
+
 // Pipes, devices and links that lead out of the folder are no files of the set: never opened,
 // checked, listed or written into a checksum file.
 TEST_F (DDPChecksumsTest, OnlyRegularFilesOfTheFolderBelongToTheSet)
