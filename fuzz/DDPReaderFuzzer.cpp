@@ -21,8 +21,7 @@ juce::File makeSetFolder()
         FuzzSupport::require (set.getChildFile (name).replaceWithData (audio.getData(), audio.getSize()));
     }
 
-    juce::MemoryBlock data ((size_t) 32768 + 2048, true);
-    std::memcpy (static_cast<char*> (data.getData()) + 32768, "\001CD001\001", 7);
+    const auto data = FuzzSupport::minimalDataImage();
     FuzzSupport::require (set.getChildFile ("IMAGE02.DAT").replaceWithData (data.getData(), data.getSize()));
     return set;
 }
@@ -32,7 +31,6 @@ juce::BlowFish& runCipher()
     static juce::BlowFish cipher ("tavlo-fuzz", 10);
     return cipher;
 }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

@@ -64,6 +64,13 @@ std::vector<std::optional<juce::MemoryBlock>> splitInput (const uint8_t* data, s
     return result;
 }
 
+juce::MemoryBlock minimalDataImage()
+{
+    juce::MemoryBlock data ((size_t) 32768 + 2048, true);
+    std::memcpy (static_cast<char*> (data.getData()) + 32768, "\001CD001\001", 7);
+    return data;
+}
+
 void require (bool rule)
 {
     if (! rule)

@@ -24,6 +24,9 @@ bool writeInput (const juce::File& file, const uint8_t* data, size_t size);
 std::vector<std::optional<juce::MemoryBlock>> splitInput (const uint8_t* data, size_t size, int parts);
 constexpr const char* partSeparator = "\n#\n";
 
+// A data image of zeros with an ISO 9660 primary volume descriptor where the first one belongs.
+juce::MemoryBlock minimalDataImage();
+
 // Stops the run as a finding: libFuzzer saves the input that broke the rule.
 void require (bool rule);
 } // namespace FuzzSupport

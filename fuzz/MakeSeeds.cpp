@@ -1,6 +1,7 @@
 #include "CueImageSeeds.h"
 #include "FuzzSupport.h"
 #include "ProjectSourceFiles.h"
+#include "StudioSetInput.h"
 
 #include "app/StoredSettings.h"
 #include "disc/CDItem.h"
@@ -19,6 +20,9 @@
 //   tavlo_fuzz_seeds iso FOLDER IMAGE...   ISO 9660 images without their system area and trailing zeros
 //   tavlo_fuzz_seeds project FOLDER        project files (and a recovery file) of discs made of the
 //                                          sources ProjectSourceFiles writes
+//   tavlo_fuzz_seeds studio FOLDER WAV...  studios' plain DDP sets of the files (StudioSetInput): audio
+//                                          only, with CD-Text, an Enhanced CD, and images that start
+//                                          like hostile WAV and AIFF files beside pipes and links
 namespace
 {
 constexpr int seedSamples = 300;
@@ -83,6 +87,19 @@ juce::StringPairArray wavMetadata()
     return m;
 }
 
+// The format chunk of 16-bit stereo PCM at 44.1 kHz.
+void writeFormatChunk (juce::MemoryOutputStream& o)
+{
+    o.write ("fmt ", 4);
+    o.writeInt (16);
+    o.writeShort (1);
+    o.writeShort (2);
+    o.writeInt (44100);
+    o.writeInt (44100 * 4);
+    o.writeShort (4);
+    o.writeShort (16);
+}
+
 // An RF64 file as large-file writers lay it out: sizes in the ds64 chunk, -1 in the others.
 bool writeRf64 (const juce::File& file)
 {
@@ -97,14 +114,7 @@ bool writeRf64 (const juce::File& file)
     o.writeInt64 (dataBytes);
     o.writeInt64 (seedSamples);
     o.writeInt (0);
-    o.write ("fmt ", 4);
-    o.writeInt (16);
-    o.writeShort (1);
-    o.writeShort (2);
-    o.writeInt (44100);
-    o.writeInt (44100 * 4);
-    o.writeShort (4);
-    o.writeShort (16);
+    writeFormatChunk (o);
     o.write ("data", 4);
     o.writeInt (-1);
     for (int i = 0; i < seedSamples * 2; ++i)
@@ -177,18 +187,19 @@ juce::MemoryBlock fileBytes (const juce::File& file)
     return data;
 }
 
-// The control files in the fuzz target's order: DDPID, DDPMS, PQDESCR and, if written, CDTEXT.BIN.
-bool writeDDPSeed (CDItem& disc, const juce::File& seed, bool withCDText, bool enhanced)
+// The control files in the fuzz targets' order, as plain text: DDPID, DDPMS, PQDESCR and, if
+// written, CDTEXT.BIN. Empty when the CD-Text could not be written.
+juce::MemoryBlock controlFiles (CDItem& disc, const juce::File& scratch, bool withCDText, bool enhanced)
 {
     const auto endOfAudio = DiscNumbering::renumber (disc);
-    const auto cdText = seed.getSiblingFile ("cdtext.tmp");
+    const auto cdText = scratch.getChildFile ("cdtext.tmp");
     const auto pq = DDPRecords::pqDescriptor (disc);
     const DDPRecords::ImageEntry audio { enhanced ? DDPRecords::firstImageName : DDPRecords::audioImageName,
                                          endOfAudio.getTimeInFrames() };
     const auto data =
         enhanced ? std::optional<DDPRecords::ImageEntry> ({ DDPRecords::dataImageName, 17, 12150 }) : std::nullopt;
     if (withCDText && ! disc.exportCDText (cdText.getFullPathName()))
-        return false;
+        return {};
 
     const auto cdTextBytes = fileBytes (cdText);
     cdText.deleteFile();
@@ -202,12 +213,18 @@ bool writeDDPSeed (CDItem& disc, const juce::File& seed, bool withCDText, bool e
         << pq;
     if (withCDText)
         out << "\n#\n" << cdTextBytes;
-    return seed.replaceWithData (out.getData(), out.getDataSize());
+    return out.getMemoryBlock();
 }
 
-bool makeDDPSeeds (const juce::File& folder, const juce::StringArray& wavFiles)
+bool writeDDPSeed (CDItem& disc, const juce::File& seed, bool withCDText, bool enhanced)
 {
-    CDItem disc;
+    const auto files = controlFiles (disc, seed.getParentDirectory(), withCDText, enhanced);
+    return ! files.isEmpty() && seed.replaceWithData (files.getData(), files.getSize());
+}
+
+// A disc of the files with an MCN, an ISRC and CD-Text; false when a file could not be added.
+bool makeSeedDisc (CDItem& disc, const juce::StringArray& wavFiles)
+{
     int row = 1;
     for (const auto& path : wavFiles)
         disc.addAudioFile (juce::File (path), row);
@@ -217,18 +234,135 @@ bool makeDDPSeeds (const juce::File& folder, const juce::StringArray& wavFiles)
     disc.mcn = "1234567890128";
     disc.items.getLast()->isrc = "USS1Z9900001";
     fillTexts (disc);
+    return true;
+}
 
-    if (! writeDDPSeed (disc, folder.getChildFile ("audio.ddp"), true, false)
-        || ! writeDDPSeed (disc, folder.getChildFile ("plain.ddp"), false, false))
-        return false;
-
+void addDataTrack (CDItem& disc)
+{
     IndexItem dataTrack;
     dataTrack.trackNumber = disc.items.getLast()->trackNumber + 1;
     dataTrack.indexNumber = 1;
     dataTrack.duration = CDDuration (17);
     dataTrack.fileName = DDPRecords::dataImageName;
     disc.dataItems.add (disc.createItem (dataTrack));
+}
+
+bool makeDDPSeeds (const juce::File& folder, const juce::StringArray& wavFiles)
+{
+    CDItem disc;
+    if (! makeSeedDisc (disc, wavFiles))
+        return false;
+
+    if (! writeDDPSeed (disc, folder.getChildFile ("audio.ddp"), true, false)
+        || ! writeDDPSeed (disc, folder.getChildFile ("plain.ddp"), false, false))
+        return false;
+
+    addDataTrack (disc);
     return writeDDPSeed (disc, folder.getChildFile ("enhanced.ddp"), true, true);
+}
+
+// A studio's checksum file in md5sum's text style ("HASH  NAME") or binary style with a name it
+// escapes, or the BSD style; the digests are those of the files the studio target makes.
+juce::String checksumText (const juce::MemoryBlock& files, const juce::StringArray& images, const juce::String& style)
+{
+    juce::String text;
+    const auto parts = FuzzSupport::splitInput (static_cast<const uint8_t*> (files.getData()), files.getSize(), 4);
+    const auto image = juce::MD5 (StudioSetInput::audioImage ({})).toHexString();
+    const auto line = [&] (const juce::String& digest, const juce::String& name)
+    {
+        if (style == "bsd")
+            text << "MD5 (" << name << ") = " << digest << "\n";
+        else
+            text << digest << (style == "binary" ? " *" : "  ") << name << "\n";
+    };
+
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (parts[i].has_value())
+            line (juce::MD5 (*parts[i]).toHexString(), StudioSetInput::files[(int) i]);
+    for (const auto& name : images)
+        line (image, name);
+    if (style == "binary")
+        text << "\\" << image << " *back\\\\slash\\nname\n";
+    return text;
+}
+
+// A studio's plain set: its control files, checksum file, folder entries and the images' first bytes.
+bool writeStudioSeed (const juce::File& seed, juce::MemoryBlock files, const juce::String& style,
+                      const juce::StringArray& images, const juce::MemoryBlock& otherEntries,
+                      const juce::MemoryBlock& head)
+{
+    // Without CD-Text the fourth part is empty: a CDTEXT.BIN of no bytes that the map does not name.
+    if (! FuzzSupport::splitInput (static_cast<const uint8_t*> (files.getData()), files.getSize(), 4)
+              .back()
+              .has_value())
+        files.append ("\n#\n", 3);
+
+    juce::MemoryOutputStream out;
+    out << files << "\n#\n" << checksumText (files, images, style) << "\n#\n";
+    for (const auto& name : images)
+    {
+        out << (name == DDPRecords::dataImageName ? "i" : "f") << name;
+        out.writeByte (0);
+    }
+    out << otherEntries << "\n#\n" << head;
+    return seed.replaceWithData (out.getData(), out.getDataSize());
+}
+
+// WAV's and AIFF's first chunks: an image that starts like a WAV or AIFF file.
+juce::MemoryBlock hostileWavHead()
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (2352 * 12 - 8);
+    out.write ("WAVE", 4);
+    writeFormatChunk (out);
+    out.write ("smpl", 4);
+    out.writeInt ((int) 0xfffffff0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock hostileAiffHead()
+{
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (2352 * 12 - 8);
+    out.write ("AIFFMARK", 8);
+    out.writeIntBigEndian (2);
+    out.writeShortBigEndian ((short) 0xffff);
+    return out.getMemoryBlock();
+}
+
+bool makeStudioSeeds (const juce::File& folder, const juce::StringArray& wavFiles)
+{
+    // Gapless, so that the disc fits the target's images.
+    auto& settings = StoredSettings::getInstance()->getProps();
+    settings.setValue ("defaultpause", juce::var (0));
+    settings.setValue ("indexoffset", juce::var (0));
+
+    CDItem disc;
+    if (! makeSeedDisc (disc, wavFiles))
+        return false;
+
+    const auto scratch = FuzzSupport::scratchFolder();
+    const auto plain = controlFiles (disc, scratch, false, false);
+    const auto withText = controlFiles (disc, scratch, true, false);
+    juce::MemoryOutputStream strangeEntries; // a kind letter and a name each, ended by a NUL
+    for (const auto* entry : { "pnotes.md5", "zzero.dat", "oIMAGE2.DAT", "lIMAGE.DAT copy", "sfolder", "fIMAGE\nDAT" })
+    {
+        strangeEntries << entry;
+        strangeEntries.writeByte (0);
+    }
+    if (! writeStudioSeed (folder.getChildFile ("plain.studio"), plain, "binary", { "IMAGE.DAT" }, {}, {})
+        || ! writeStudioSeed (folder.getChildFile ("cdtext.studio"), withText, "bsd", { "IMAGE.DAT" }, {}, {})
+        || ! writeStudioSeed (folder.getChildFile ("wav.studio"), plain, "text", { "IMAGE.DAT" },
+                              strangeEntries.getMemoryBlock(), hostileWavHead())
+        || ! writeStudioSeed (folder.getChildFile ("aiff.studio"), plain, "binary", { "IMAGE.DAT" }, {},
+                              hostileAiffHead()))
+        return false;
+
+    addDataTrack (disc);
+    return writeStudioSeed (folder.getChildFile ("enhanced.studio"), controlFiles (disc, scratch, true, true), "text",
+                            { DDPRecords::firstImageName, DDPRecords::dataImageName }, {}, {});
 }
 
 bool makeIsoSeeds (const juce::File& folder, const juce::StringArray& images)
@@ -350,6 +484,8 @@ bool makeSeeds (const juce::String& kind, const juce::File& folder, const juce::
         return makeIsoSeeds (folder, inputs);
     if (kind == "project")
         return makeProjectSeeds (folder);
+    if (kind == "studio")
+        return makeStudioSeeds (folder, inputs);
     return false;
 }
 } // namespace
@@ -358,7 +494,7 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::cerr << "usage: tavlo_fuzz_seeds audio|cdtext|cue|ddp|iso|project FOLDER [INPUT...]\n";
+        std::cerr << "usage: tavlo_fuzz_seeds audio|cdtext|cue|ddp|iso|project|studio FOLDER [INPUT...]\n";
         return 2;
     }
 

@@ -2,14 +2,14 @@
 # Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-fuzz/, writes their seed corpora from real encoders and tools, and runs them.
 #   scripts/fuzz.sh                    every target for 600 seconds, one after another
-#   scripts/fuzz.sh TARGET [SECONDS]   one target: audio, cdtext, cue, ddp, iso or project (default 600 seconds)
+#   scripts/fuzz.sh TARGET [SECONDS]   one target: audio, cdtext, cue, ddp, iso, project or studio (default 600 seconds)
 #   scripts/fuzz.sh --build            build and write the seeds only
 # Runs are niced and single-process. New inputs gather in build-fuzz/corpus/TARGET, the log in
 # build-fuzz/runs/TARGET/fuzz-0.log, and whatever breaks a rule in build-fuzz/findings/TARGET.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(audio cdtext cue ddp iso project)
+targets=(audio cdtext cue ddp iso project studio)
 build_dir=build-fuzz
 
 install_packages() {
@@ -65,6 +65,7 @@ write_seeds() {
   sox "${cd[@]}" -n -b 16 "$work/one.wav" synth 0.5 sine 440
   sox "${cd[@]}" -n -b 16 "$work/two.wav" synth 0.7 sine 660
   "$tool" ddp "$seeds/ddp" "$work/one.wav" "$work/two.wav"
+  "$tool" studio "$seeds/studio" "$work/one.wav" "$work/two.wav"
 
   mkdir -p "$work/tree/docs"
   echo "Bonus material" > "$work/tree/docs/readme.txt"
@@ -78,7 +79,7 @@ write_seeds() {
   rm -rf "$work"
 }
 
-declare -A max_len=([audio]=8192 [cdtext]=4096 [cue]=32768 [ddp]=8192 [iso]=65536 [project]=16384)
+declare -A max_len=([audio]=8192 [cdtext]=4096 [cue]=32768 [ddp]=8192 [iso]=65536 [project]=16384 [studio]=16384)
 
 run() {
   local target=$1 seconds=$2
