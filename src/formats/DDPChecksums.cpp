@@ -57,12 +57,8 @@ juce::String unescape (const juce::String& name)
     return result;
 }
 
-std::optional<Line> parseGnu (juce::String line)
+std::optional<Line> parseGnu (const juce::String& line)
 {
-    const auto escaped = line.startsWithChar ('\\');
-    if (escaped)
-        line = line.substring (1);
-
     if (line.length() < digestLength + 2 || line[digestLength] != ' ' || ! isDigest (line.substring (0, digestLength)))
         return std::nullopt;
 
@@ -71,7 +67,7 @@ std::optional<Line> parseGnu (juce::String line)
     if (name.startsWithChar (' ') || name.startsWithChar ('*'))
         name = name.substring (1);
 
-    return Line { line.substring (0, digestLength).toLowerCase(), escaped ? unescape (name) : name };
+    return Line { line.substring (0, digestLength).toLowerCase(), name };
 }
 
 std::optional<Line> parseBsd (const juce::String& line)
@@ -85,6 +81,20 @@ std::optional<Line> parseBsd (const juce::String& line)
         return std::nullopt;
 
     return Line { digest.toLowerCase(), line.substring (5, close) };
+}
+
+// A line of either style; one that starts with a backslash holds its name escaped.
+std::optional<Line> parseLine (const juce::String& line)
+{
+    const auto escaped = line.startsWithChar ('\\');
+    const auto text = escaped ? line.substring (1) : line;
+
+    auto parsed = parseGnu (text);
+    if (! parsed)
+        parsed = parseBsd (text);
+    if (parsed && escaped)
+        parsed->name = unescape (parsed->name);
+    return parsed;
 }
 
 // A name written with the folder it was made in, "./IMAGE.DAT", means the file itself.
@@ -126,10 +136,8 @@ std::vector<Line> parse (const juce::String& text)
         if (line.trim().isEmpty() || line.startsWithChar ('#'))
             continue;
 
-        if (auto parsed = parseGnu (line))
+        if (auto parsed = parseLine (line))
             lines.push_back (*parsed);
-        else if (auto bsd = parseBsd (line))
-            lines.push_back (*bsd);
     }
     return lines;
 }

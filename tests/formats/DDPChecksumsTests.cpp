@@ -151,10 +151,17 @@ TEST_F (DDPChecksumsTest, NamesThatMd5sumEscapesAreWrittenAsItWritesThem)
         0)
         << checked;
 
-    juce::StringArray readBack;
-    for (const auto& line : parse (ours.loadFileAsString()))
-        readBack.add (line.name);
-    EXPECT_EQ (readBack, names);
+    // Ours and md5sum's BSD style, which escapes the same way, read back as the names.
+    juce::String tagged;
+    command.set (2, "cd \"$0\" && md5sum --tag -- \"$@\"");
+    ASSERT_EQ (TestHelpers::runTool (command, &tagged), 0) << tagged;
+    for (const auto& text : { ours.loadFileAsString(), tagged })
+    {
+        juce::StringArray readBack;
+        for (const auto& line : parse (text))
+            readBack.add (line.name);
+        EXPECT_EQ (readBack, names);
+    }
 }
 
 // Pipes, devices and links that lead out of the folder are no files of the set: never opened,
