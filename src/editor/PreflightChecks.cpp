@@ -51,14 +51,6 @@ juce::String asStatement (const juce::String& text)
     return text.upToFirstOccurrenceOf ("\n\nIgnore?", false, false).replace ("\n\n", " ").replace ("\n", " ").trim();
 }
 
-juce::String decibels (double value, const char* unit)
-{
-    if (! std::isfinite (value))
-        return juce::String ("-inf ") + unit;
-    const auto rounded = std::round (value * 10.0) / 10.0;
-    return (rounded > 0.0 ? "+" : "") + juce::String (rounded == 0.0 ? 0.0 : rounded, 1) + " " + unit;
-}
-
 juce::String seconds (juce::int64 samples) { return juce::String ((double) samples / 44100.0, 2) + " s"; }
 
 int frameOf (juce::int64 sample) { return (int) (sample / CDDuration::samplesPerFrame); }
@@ -259,19 +251,21 @@ void PreflightChecks::audioFigures (const AudioFigures& figures)
     const auto at = frameOf (figures.audioStart);
 
     add (Mark::pass, "Loudness", track, at,
-         decibels (figures.integrated, "LUFS") + " integrated, range " + decibels (figures.range, "LU")
-             + ", momentary up to " + decibels (figures.maxMomentary, "LUFS") + ", short-term up to "
-             + decibels (figures.maxShortTerm, "LUFS") + "; sample peak " + decibels (figures.samplePeak, "dBFS") + "; "
-             + seconds (figures.silenceAtStart) + " of digital silence after index 1, " + seconds (figures.silenceAtEnd)
-             + " at the end.");
+         PreflightReport::decibels (figures.integrated, "LUFS") + " integrated, range "
+             + PreflightReport::decibels (figures.range, "LU") + ", momentary up to "
+             + PreflightReport::decibels (figures.maxMomentary, "LUFS") + ", short-term up to "
+             + PreflightReport::decibels (figures.maxShortTerm, "LUFS") + "; sample peak "
+             + PreflightReport::decibels (figures.samplePeak, "dBFS") + "; " + seconds (figures.silenceAtStart)
+             + " of digital silence after index 1, " + seconds (figures.silenceAtEnd) + " at the end.");
 
     const auto peakMark = figures.truePeak <= rules.maxTruePeak ? Mark::pass
                           : rules.truePeakIsError               ? Mark::error
                                                                 : Mark::warning;
     add (peakMark, "True peak", track, at,
-         who + " peaks at " + decibels (figures.truePeak, "dBTP")
-             + (peakMark == Mark::pass ? juce::String (".")
-                                       : ", above the plant's limit of " + decibels (rules.maxTruePeak, "dBTP") + "."));
+         who + " peaks at " + PreflightReport::decibels (figures.truePeak, "dBTP")
+             + (peakMark == Mark::pass
+                    ? juce::String (".")
+                    : ", above the plant's limit of " + PreflightReport::decibels (rules.maxTruePeak, "dBTP") + "."));
 
     const auto runs = figures.clippedRunCount;
     const auto clipMark = runs <= rules.maxClippedRuns ? Mark::pass
@@ -289,7 +283,7 @@ void PreflightChecks::audioFigures (const AudioFigures& figures)
 
     const auto offsetMark = figures.dcOffset > rules.maxDcOffset ? Mark::warning : Mark::pass;
     add (offsetMark, "DC offset", track, at,
-         who + " has a DC offset of " + decibels (figures.dcOffset, "dBFS")
+         who + " has a DC offset of " + PreflightReport::decibels (figures.dcOffset, "dBFS")
              + (offsetMark == Mark::pass ? juce::String (".")
-                                         : ", above " + decibels (rules.maxDcOffset, "dBFS") + "."));
+                                         : ", above " + PreflightReport::decibels (rules.maxDcOffset, "dBFS") + "."));
 }
