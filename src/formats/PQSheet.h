@@ -7,7 +7,7 @@
 
 // What a PQ sheet states of a master, for the plant and the customer to sign: the disc's texts and
 // MCN, its running time, every index point with its start, length, ISRC, flags and texts, and the
-// checksums of the file set.
+// checksums of the file set; and the preflight's report of the master.
 struct PQSheet
 {
     struct Row
@@ -23,6 +23,7 @@ struct PQSheet
     std::vector<Row> rows;
     std::vector<DDPChecksums::Line> checksums;
     juce::String masterName; // the image folder or project the sheet was made of
+    juce::StringArray preflight; // the preflight report's lines, on a page of their own; none: no page
     juce::String madeBy; // the application and its version
     juce::String date;
 

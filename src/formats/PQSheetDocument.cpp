@@ -12,7 +12,7 @@ namespace
 constexpr double margin = 40.0;
 constexpr double headerHeight = 44.0, footerHeight = 24.0;
 constexpr double rowHeight = 15.0, lineHeight = 12.0, tableHeadHeight = 18.0;
-constexpr double bodySize = 9.0, smallSize = 7.5;
+constexpr double bodySize = 9.0, smallSize = 7.5, reportSize = 8.0;
 const char* const sansFont = "Liberation Sans";
 const char* const monoFont = "Liberation Mono";
 
@@ -34,6 +34,7 @@ struct Block
     double height;
     Draw draw;
     bool isTableRow = false;
+    bool startsPage = false;
 };
 
 struct Placed
@@ -184,6 +185,44 @@ Block noteBlock (const juce::String& text)
              } };
 }
 
+// The report's lines in a fixed-width font, each broken at spaces to fit the page; what follows
+// a break is indented under the text of its line.
+std::vector<Block> preflightBlocks (const juce::StringArray& lines)
+{
+    const auto perLine = (int) ((pageWidth - 2 * margin) / (reportSize * 0.6)); // Liberation Mono: 0.6 em wide
+    constexpr int indent = 29; // the mark, the place and the time
+
+    const auto lineBlock = [] (const juce::String& text) -> Block
+    {
+        return { lineHeight, [text] (cairo_t* cr, double y)
+                 {
+                     setFont (cr, monoFont, reportSize, false);
+                     show (cr, margin, y + 9.0, text);
+                 } };
+    };
+
+    std::vector<Block> blocks { { 0.0, [] (cairo_t*, double) {}, false, true }, headingBlock ("Preflight") };
+    for (const auto& line : lines)
+    {
+        auto rest = line;
+        juce::String prefix;
+        do
+        {
+            const auto room = perLine - prefix.length();
+            auto piece = rest;
+            if (piece.length() > room)
+            {
+                const auto space = piece.substring (0, room + 1).lastIndexOfChar (' ');
+                piece = piece.substring (0, space > (prefix.isEmpty() ? indent : 0) ? space : room);
+            }
+            rest = rest.substring (piece.length()).trimStart();
+            blocks.push_back (lineBlock (prefix + piece.trimEnd()));
+            prefix = juce::String::repeatedString (" ", indent);
+        } while (rest.isNotEmpty());
+    }
+    return blocks;
+}
+
 Block signatureBlock()
 {
     return { 110.0, [] (cairo_t* cr, double y)
@@ -224,6 +263,10 @@ std::vector<Block> blocksOf (const PQSheet& sheet)
         blocks.push_back (checksumBlock (line));
 
     blocks.push_back (signatureBlock());
+
+    if (! sheet.preflight.isEmpty())
+        for (auto& block : preflightBlocks (sheet.preflight))
+            blocks.push_back (std::move (block));
     return blocks;
 }
 
@@ -238,7 +281,8 @@ std::vector<Page> paginate (const std::vector<Block>& blocks)
         const auto& block = blocks[i];
         const auto continuesTable = ! pages.back().empty() && pages.back().back().block->isTableRow;
         auto needsHead = block.isTableRow && ! continuesTable;
-        if (y + block.height + (needsHead ? tableHeadHeight : 0.0) > bottom && ! pages.back().empty())
+        const auto full = y + block.height + (needsHead ? tableHeadHeight : 0.0) > bottom;
+        if ((full || block.startsPage) && ! pages.back().empty())
         {
             pages.emplace_back();
             y = top;
