@@ -317,6 +317,16 @@ juce::PopupMenu TableEditor::createContextMenu() const
     menu.addItem (addPauseItem, "Add Pause Index", startsTrackWithoutPause);
     menu.addItem (addIndexPointItem, "Add Index Point", s >= 0 && s < audioRows() && ! disc->items.isEmpty());
     addFlagItems (menu);
+
+    // The ISRCs of the following tracks counted on from this track's.
+    if (s >= 0 && s < audioRows())
+    {
+        const auto track = disc->getItem (s)->trackNumber;
+        const bool tracksFollow = disc->getItem (audioRows() - 1)->trackNumber > track;
+        menu.addSeparator();
+        menu.addItem (fillIsrcsItem, "Fill ISRCs from track " + juce::String (track),
+                      tracksFollow && disc->getISRC (track).isNotEmpty());
+    }
     return menu;
 }
 
@@ -337,6 +347,10 @@ void TableEditor::performMenuItem (int itemId)
         AddIndexPoint::run (owner, s);
     else if ((itemId == preEmphasisItem || itemId == copyPermittedItem) && ! playing)
         toggleFlag (itemId);
+    else if (itemId == fillIsrcsItem && s >= 0 && s < audioRows() && ! playing)
+        if (auto action =
+                DiscCodes::fillIsrcsFrom (*disc, disc->getItem (s)->trackNumber, DiscCodes::designationStep(), &owner))
+            perform (action.release(), "Fill ISRCs", true);
 }
 
 //==================================================================================================

@@ -39,7 +39,8 @@ public:
         addPauseItem = 4,
         addIndexPointItem = 5,
         preEmphasisItem = 6,
-        copyPermittedItem = 7
+        copyPermittedItem = 7,
+        fillIsrcsItem = 8
     };
 
     // Whether a popup-menu click on this cell opens the context menu, and what it holds.

@@ -360,6 +360,38 @@ TEST_F (CellEditor, PressingSelectsTheWholeTrackAndReleasingThePressedRow)
     EXPECT_TRUE (grid().isRowSelected (5));
 }
 
+TEST_F (CellEditor, TheContextMenuFillsTheIsrcsOfTheFollowingTracksFromOne)
+{
+    tracks ({ 400, 400, 400, 400 });
+    auto* editor = cell (1, CustomGridModel::trackColumn);
+    const auto fillItem = [&] (int selected)
+    {
+        table().selectRow (selected, true, true);
+        const auto menu = editor->createContextMenu();
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+            if (item.getItem().itemID == TableEditor::fillIsrcsItem)
+                return item.getItem().text + (item.getItem().isEnabled ? "" : " (disabled)");
+        return juce::String();
+    };
+
+    // Rows: the pregap and track 1, then a pause and index 1 for each further track.
+    EXPECT_EQ (fillItem (3), "Fill ISRCs from track 2 (disabled)"); // track 2 has no ISRC
+    disc().items[1]->isrc = "GBAYE0601498"; // on track 2's first row, its pause
+    screen->refreshTable();
+    EXPECT_EQ (fillItem (3), "Fill ISRCs from track 2");
+    EXPECT_EQ (fillItem (7), "Fill ISRCs from track 4 (disabled)"); // no track follows
+
+    editor->performMenuItem (TableEditor::fillIsrcsItem); // from the last track: nothing to fill
+    EXPECT_EQ (disc().getISRC (4), "");
+    table().selectRow (3, true, true);
+    editor->performMenuItem (TableEditor::fillIsrcsItem);
+    EXPECT_EQ (disc().getISRC (1), "");
+    EXPECT_EQ (disc().getISRC (2), "GBAYE0601498");
+    EXPECT_EQ (disc().getISRC (3), "GBAYE0601499");
+    EXPECT_EQ (disc().getISRC (4), "GBAYE0601500");
+    EXPECT_EQ (undoNames().strings.getLast(), "Fill ISRCs");
+}
+
 TEST_F (CellEditor, TheContextMenuOffersListEditsWhereTheyApply)
 {
     tracks ({ 400, 400 });
