@@ -3,6 +3,7 @@
 #include "disc/TextPatterns.h"
 #include "disc/UndoableActions.h"
 #include "editor/DiscCheck.h"
+#include "editor/DiscCodes.h"
 
 namespace
 {
@@ -11,14 +12,16 @@ juce::Colour defaultOutline()
     return juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::TextEditor::focusedOutlineColourId);
 }
 
+const juce::Colour invalidOutline = juce::Colours::red, doubtfulOutline = juce::Colours::orange;
+
 bool isMarkedInvalid (const juce::TextEditor& field)
 {
-    return field.findColour (juce::TextEditor::focusedOutlineColourId) != defaultOutline();
+    return field.findColour (juce::TextEditor::focusedOutlineColourId) == invalidOutline;
 }
 
 void markValid (juce::TextEditor& field, bool valid)
 {
-    field.setColour (juce::TextEditor::focusedOutlineColourId, valid ? defaultOutline() : juce::Colours::red);
+    field.setColour (juce::TextEditor::focusedOutlineColourId, valid ? defaultOutline() : invalidOutline);
 }
 
 bool isDigits (const juce::String& text, int count)
@@ -97,7 +100,12 @@ void DiscFields::mcnChanged()
 
     if (digits.isEmpty() || isDigits (digits, 13))
     {
+        // A wrong check digit may be left for now (the disc check asks about it), but shows.
+        const auto note = mcnCheckNote();
         markValid (mcnEditor, true);
+        if (note.isNotEmpty())
+            mcnEditor.setColour (juce::TextEditor::focusedOutlineColourId, doubtfulOutline);
+        mcnEditor.setTooltip (note.isNotEmpty() ? note : mcnEditor.getText());
         acceptedText();
         lastMcnDigits = digits;
         return;
@@ -127,7 +135,8 @@ void DiscFields::textEditorFocusLost (juce::TextEditor& field)
 
     if (&field == &mcnEditor)
         field.setHighlightedRegion ({ 0, 0 });
-    field.setTooltip (field.getText());
+    const auto note = &field == &mcnEditor ? mcnCheckNote() : juce::String();
+    field.setTooltip (note.isNotEmpty() ? note : field.getText());
 }
 
 void DiscFields::commitTexts()
@@ -141,6 +150,17 @@ void DiscFields::commitTexts()
     commit (albumTitleEditor, disc.title, "Change disc title");
     commit (albumPerformerEditor, disc.performer, "Change disc performer");
     commit (mcnEditor, disc.mcn, "Change disc MCN");
+}
+
+juce::String DiscFields::mcnCheckNote() const
+{
+    const auto digits = mcnEditor.getText().removeCharacters ("-");
+    if (! isDigits (digits, 13) || DiscCodes::isValidUpc (digits))
+        return {};
+
+    return "The check digit of the UPC/EAN " + digits + " is "
+           + juce::String (DiscCheck::eanCheckDigit (digits.substring (0, 12))) + ", not "
+           + digits.getLastCharacters (1) + ".";
 }
 
 // Return leaves the field for the screen, which commits its text.

@@ -9,7 +9,7 @@
 
 // The disc-level fields of the main screen: album title, performer and MCN/UPC, each with its label
 // on the left. Texts are checked while typed (an invalid one cannot be left; the twelfth MCN digit
-// brings the EAN-13 check digit) and reach the disc as one undoable edit when a field loses focus.
+// brings the EAN-13 check digit, a wrong one is marked and named in the tooltip) and reach the disc as one undoable edit when a field loses focus.
 class DiscFields : public juce::Component, public juce::TextEditor::Listener
 {
 public:
@@ -39,6 +39,8 @@ public:
 
 private:
     void mcnChanged();
+    // What is wrong with the check digit of a complete UPC/EAN; empty when nothing is.
+    juce::String mcnCheckNote() const;
     void commitTexts();
 
     CDItem& disc;

@@ -56,6 +56,23 @@ TEST_F (DiscFields, TheTwelfthDigitBringsTheCheckDigit)
     EXPECT_TRUE (markedInvalid (mcn));
 }
 
+TEST_F (DiscFields, AWrongCheckDigitIsMarkedAndNamedButMayBeLeft)
+{
+    auto& mcn = screen->getMcnEditor();
+    replace (mcn, "4006381333932"); // EAN-13: the weighted sum of the first twelve digits gives 1
+    EXPECT_FALSE (markedInvalid (mcn));
+    EXPECT_EQ (mcn.findColour (juce::TextEditor::focusedOutlineColourId), juce::Colours::orange);
+    EXPECT_EQ (mcn.getTooltip(), "The check digit of the UPC/EAN 4006381333932 is 1, not 2.");
+
+    focus (*screen);
+    EXPECT_EQ (disc().mcn, "4006381333932");
+    EXPECT_EQ (mcn.getTooltip(), "The check digit of the UPC/EAN 4006381333932 is 1, not 2.");
+
+    replace (mcn, "4006381333931");
+    EXPECT_NE (mcn.findColour (juce::TextEditor::focusedOutlineColourId), juce::Colours::orange);
+    EXPECT_EQ (mcn.getTooltip(), "4006381333931");
+}
+
 TEST_F (DiscFields, TheMcnIsCheckedWithoutItsHyphensButStoredWithThem)
 {
     auto& mcn = screen->getMcnEditor();
