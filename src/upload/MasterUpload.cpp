@@ -157,6 +157,30 @@ bool MasterUpload::deliverOrRunStage (const DeliverySet& set, const juce::String
     return PlantServer::fromSettings().isConfigured() ? deliver (set, remoteFolder) : runTimedStage();
 }
 
+bool MasterUpload::deliverBeside (const juce::String& remoteFolder, const juce::String& name, const juce::String& text)
+{
+    if (! PlantServer::fromSettings().isConfigured())
+        return true;
+
+    const juce::TemporaryFile folder;
+    const auto file = folder.getFile().getChildFile (name);
+    if (! folder.getFile().createDirectory() || ! file.replaceWithText (text, false, false, "\n"))
+    {
+        folder.getFile().deleteRecursively();
+        UserInteraction::current().showError (file.getFullPathName() + " could not be written.");
+        return false;
+    }
+
+    DeliverySet set;
+    set.folder = folder.getFile();
+    set.files.push_back ({ file, file.getSize(), false });
+    const auto parent =
+        remoteFolder.containsChar ('/') ? remoteFolder.upToLastOccurrenceOf ("/", false, false) : juce::String();
+    const auto delivered = deliver (set, parent);
+    folder.getFile().deleteRecursively();
+    return delivered;
+}
+
 bool MasterUpload::runTimedStage()
 {
     masterSent = false;
