@@ -3,6 +3,7 @@
 #include "editor/CustomGrid.h"
 #include "editor/DiscNumbering.h"
 #include "editor/MainComponent.h"
+#include "editor/PreflightReport.h"
 #include "editor/TableEditor.h"
 
 namespace
@@ -34,11 +35,43 @@ void paintSelectedRow (juce::Graphics& g, juce::Colour highlight, int width, int
     g.setColour (highlight.brighter (0.5f));
     g.fillRect (1, 1, width - 2, 1);
 }
+bool isLoudnessColumn (int column)
+{
+    return column == CustomGridModel::loudnessColumn || column == CustomGridModel::truePeakColumn
+           || column == CustomGridModel::samplePeakColumn;
+}
+
+// The header's menu lists every column, and first the loudness group to show or hide at once.
+class TrackTableHeader : public juce::TableHeaderComponent
+{
+public:
+    explicit TrackTableHeader (CustomGridModel& m) : model (m) {}
+
+    void addMenuItems (juce::PopupMenu& menu, int columnIdClicked) override
+    {
+        menu.addItem (loudnessGroupItem, "Loudness and Peak", true, model.areLoudnessColumnsShown());
+        menu.addSeparator();
+        juce::TableHeaderComponent::addMenuItems (menu, columnIdClicked);
+    }
+
+    void reactToMenuItem (int menuReturnId, int columnIdClicked) override
+    {
+        if (menuReturnId == loudnessGroupItem)
+            model.showLoudnessColumns (! model.areLoudnessColumnsShown());
+        else
+            juce::TableHeaderComponent::reactToMenuItem (menuReturnId, columnIdClicked);
+    }
+
+private:
+    static constexpr int loudnessGroupItem = 0x1000;
+    CustomGridModel& model;
+};
 } // namespace
 
 CustomGridModel::CustomGridModel (MainComponent* mainScreen, CDItem* discShown) : owner (mainScreen), disc (discShown)
 {
     grid = std::make_unique<CustomGrid> (this, disc);
+    grid->setHeader (std::make_unique<TrackTableHeader> (*this));
     addAndMakeVisible (*grid);
 
     auto& header = grid->getHeader();
@@ -55,6 +88,24 @@ CustomGridModel::CustomGridModel (MainComponent* mainScreen, CDItem* discShown) 
     addColumn ("Flags", flagsColumn, 60);
     addColumn ("Song Title", titleColumn, 104);
     addColumn ("Performer", performerColumn, 104);
+
+    const auto hidden = columnFlags & ~juce::TableHeaderComponent::visible;
+    header.addColumn ("Loudness", loudnessColumn, 90, 50, 200, hidden);
+    header.addColumn ("True Peak", truePeakColumn, 85, 50, 200, hidden);
+    header.addColumn ("Peak", samplePeakColumn, 85, 50, 200, hidden);
+}
+
+void CustomGridModel::showLoudnessColumns (bool shown)
+{
+    for (auto column : { loudnessColumn, truePeakColumn, samplePeakColumn })
+        grid->getHeader().setColumnVisible (column, shown);
+}
+
+bool CustomGridModel::areLoudnessColumnsShown() const
+{
+    auto& header = grid->getHeader();
+    return header.isColumnVisible (loudnessColumn) || header.isColumnVisible (truePeakColumn)
+           || header.isColumnVisible (samplePeakColumn);
 }
 
 CustomGridModel::~CustomGridModel() { grid.reset(); }
@@ -145,12 +196,39 @@ CustomGridModel::CellContent CustomGridModel::getCellContent (int row, int colum
             cell.text = item.getFlagsText();
             cell.tooltip = describeFlags (item, isDataRow);
             break;
+        case loudnessColumn:
+        case truePeakColumn:
+        case samplePeakColumn:
+            cell.text = isDataRow ? juce::String() : figureOf (item, firstOfTrack, column);
+            break;
         default:
             break;
     }
 
     cell.editable = ! isDataRow && isEditable (row, column);
     return cell;
+}
+
+// The track's figures on the row that starts it, once the preflight has measured this table.
+juce::String CustomGridModel::figureOf (const IndexItem& item, bool firstOfTrack, int column) const
+{
+    const auto* figures = firstOfTrack ? owner->getPreflight().figuresOf (item.trackNumber) : nullptr;
+    if (figures == nullptr)
+        return {};
+
+    return column == loudnessColumn   ? PreflightReport::decibels (figures->integrated, "LUFS")
+           : column == truePeakColumn ? PreflightReport::decibels (figures->truePeak, "dBTP")
+                                      : PreflightReport::decibels (figures->samplePeak, "dBFS");
+}
+
+void CustomGridModel::paintCell (juce::Graphics& g, int row, int column, int width, int height, bool selected)
+{
+    if (! isLoudnessColumn (column))
+        return;
+
+    g.setColour (selected ? findColour (highlightedTextColourId) : juce::Colours::black);
+    g.setFont (juce::Font (14.0f, juce::Font::plain));
+    g.drawText (getCellContent (row, column).text, 4, 0, width - 8, height, juce::Justification::centredRight, true);
 }
 
 bool CustomGridModel::isEditable (int row, int column) const
@@ -227,6 +305,13 @@ void CustomGridModel::present (TableEditor& cell, int row, int column, bool sele
 juce::Component* CustomGridModel::refreshComponentForCell (int row, int column, bool selected,
                                                            juce::Component* existing)
 {
+    // The figures are painted: they change when measured, never under a user's typing.
+    if (isLoudnessColumn (column))
+    {
+        delete existing;
+        return nullptr;
+    }
+
     auto* cell = dynamic_cast<TableEditor*> (existing);
     if (cell == nullptr)
     {

@@ -20,7 +20,11 @@ public:
         isrcColumn = 7,
         titleColumn = 8,
         performerColumn = 9,
-        flagsColumn = 10
+        flagsColumn = 10,
+        // The preflight's figures of each track, shown or hidden together.
+        loudnessColumn = 11,
+        truePeakColumn = 12,
+        samplePeakColumn = 13
     };
 
     CustomGridModel (MainComponent* owner, CDItem* disc);
@@ -28,7 +32,7 @@ public:
 
     int getNumRows() override;
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
-    void paintCell (juce::Graphics&, int, int, int, int, bool) override {}
+    void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
     juce::Component* refreshComponentForCell (int row, int column, bool selected, juce::Component* existing) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
 
@@ -43,6 +47,10 @@ public:
     int getNumSelectedRows() const;
     int getSelectedRow (int index = 0) const;
     void selectRow (int row, bool dontScroll, bool deselectOthersFirst);
+
+    // The loudness and peak columns; the table's layout, saved in the settings, keeps the choice.
+    void showLoudnessColumns (bool shown);
+    bool areLoudnessColumnsShown() const;
 
     bool getLocked() const; // the project is locked or the preview plays
     bool isPlaying() const;
@@ -67,6 +75,7 @@ public:
 
 private:
     bool isEditable (int row, int column) const;
+    juce::String figureOf (const IndexItem& item, bool firstOfTrack, int column) const;
     void present (class TableEditor& cell, int row, int column, bool selected);
 
     MainComponent* owner;

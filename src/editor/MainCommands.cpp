@@ -4,15 +4,17 @@
 #include "app/InstructionsView.h"
 #include "app/UserInteraction.h"
 #include "editor/MasterExports.h"
+#include "editor/PreflightWindow.h"
 #include "editor/ProjectDocument.h"
 #include "editor/ProjectSteps.h"
 #include "playback/PreviewController.h"
 
 MainCommands::MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& mainScreen,
                             juce::UndoManager& undo, PreviewController& previewController, ProjectSteps& projectSteps,
-                            MasterExports& masterExports, ProjectDocument& projectDocument)
+                            MasterExports& masterExports, ProjectDocument& projectDocument,
+                            PreflightWindow& preflightWindow)
     : commandManager (commandsShown), screen (mainScreen), undoManager (undo), preview (previewController),
-      steps (projectSteps), exports (masterExports), document (projectDocument)
+      steps (projectSteps), exports (masterExports), document (projectDocument), preflight (preflightWindow)
 {
 }
 
@@ -48,6 +50,7 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
             menu.addCommandItem (commandManager, openDDPImageCommand);
             menu.addCommandItem (commandManager, exportCueWavCommand);
             menu.addCommandItem (commandManager, pqSheetCommand);
+            menu.addCommandItem (commandManager, preflightCommand);
             break;
         case 2:
             menu.addCommandItem (commandManager, undoCommand);
@@ -75,7 +78,8 @@ void MainCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     commands.addArray ({ audioSettingsCommand, instructionsCommand, aboutCommand, undoCommand, redoCommand,
                          openDDPImageCommand, exportCueWavCommand, pqSheetCommand, newProjectCommand,
-                         openProjectCommand, saveProjectCommand, saveProjectAsCommand, keepMasterCommand });
+                         openProjectCommand, saveProjectCommand, saveProjectAsCommand, keepMasterCommand,
+                         preflightCommand });
 }
 
 void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -107,6 +111,11 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
             break;
         case pqSheetCommand:
             info.setInfo ("PQ Sheet...", "Show the PQ sheet of the master and save it as PDF", "General", 0);
+            info.setActive (idle && exports.hasMaster());
+            break;
+        case preflightCommand:
+            info.setInfo ("Preflight...", "Check the master against the plant's rules and measure its audio", "General",
+                          0);
             info.setActive (idle && exports.hasMaster());
             break;
         case undoCommand:
@@ -173,6 +182,9 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             return true;
         case pqSheetCommand:
             exports.showPQSheet();
+            return true;
+        case preflightCommand:
+            preflight.show();
             return true;
         case undoCommand:
             undoManager.undo();

@@ -3,13 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MasterExports;
+class PreflightWindow;
 class PreviewController;
 class ProjectDocument;
 class ProjectSteps;
 
 // The menu bar of the main screen and the commands behind it: "File" (new, open, the recent
-// projects, save, save as, keep the master, quit), "Tools" (audio settings, opening a DDP image, the CUE/WAV export and the PQ
-// sheet), "Edit" (undo, redo) and "Help" (instructions, about). Every command but saving waits
+// projects, save, save as, keep the master, quit), "Tools" (audio settings, opening a DDP image, the CUE/WAV export, the PQ
+// sheet and the preflight), "Edit" (undo, redo) and "Help" (instructions, about). Every command but saving waits
 // while the preview plays.
 class MainCommands : public juce::MenuBarModel, public juce::ApplicationCommandTarget
 {
@@ -28,7 +29,8 @@ public:
         openProjectCommand = 0x2009,
         saveProjectCommand = 0x200a,
         saveProjectAsCommand = 0x200b,
-        keepMasterCommand = 0x200c
+        keepMasterCommand = 0x200c,
+        preflightCommand = 0x200d
     };
 
     // The items of the "Open Recent" menu: this id plus the project's place in the list.
@@ -38,7 +40,7 @@ public:
     // stay empty. Dialogs open centred on the screen.
     MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& screen,
                   juce::UndoManager& undoManager, PreviewController& preview, ProjectSteps& steps,
-                  MasterExports& exports, ProjectDocument& document);
+                  MasterExports& exports, ProjectDocument& document, PreflightWindow& preflight);
 
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
@@ -59,6 +61,7 @@ private:
     ProjectSteps& steps;
     MasterExports& exports;
     ProjectDocument& document;
+    PreflightWindow& preflight;
 
     JUCE_DECLARE_NON_COPYABLE (MainCommands)
 };

@@ -40,8 +40,10 @@ juce::File MainComponent::getTemporaryFolder() { return juce::File::getSpecialLo
 
 //==================================================================================================
 MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpen)
-    : mainWindow (window), commands (commandManagerOf (window), *this, undoManager, preview, steps, exports, document)
+    : mainWindow (window),
+      commands (commandManagerOf (window), *this, undoManager, preview, steps, exports, document, preflightWindow)
 {
+    preflight.addChangeListener (this);
     createScreenLabels();
     addControls();
 
@@ -80,6 +82,7 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
 
 MainComponent::~MainComponent()
 {
+    preflight.removeChangeListener (this);
     StoredSettings::getInstance()->getProps().setValue ("defaulttablelayout",
                                                         tableModel->getGrid().getHeader().toString());
 
@@ -229,7 +232,10 @@ void MainComponent::refreshTable()
 {
     tableModel->renumberItems();
     tableModel->updateContent();
+    preflight.tableChanged();
 }
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*) { tableModel->repaint(); }
 
 void MainComponent::itemsChanged()
 {
@@ -244,6 +250,7 @@ void MainComponent::discTextsChanged()
     discAsMade.reset();
     document.changed();
     updateCDTextDisplay (false);
+    preflight.textsChanged();
 }
 
 int MainComponent::selectedRow() const
@@ -314,6 +321,18 @@ void MainComponent::showDisc (const CDItem& shown)
     preparePlaylist();
 }
 
+void MainComponent::selectFinding (const Finding& finding)
+{
+    int row = -1;
+    for (int i = 0; i < disc.getItemSize(); ++i)
+        if (const auto* item = disc.getItem (i); item->trackNumber == finding.track)
+            if (row < 0 || item->startTime.getTimeInFrames() <= finding.frame)
+                row = i;
+
+    if (row >= 0)
+        selectRow (row, true);
+}
+
 void MainComponent::discardExport()
 {
     if (exportFolder.isDirectory())
@@ -329,6 +348,7 @@ void MainComponent::newProject()
 {
     clearProject();
     tableModel->updateContent();
+    preflight.tableChanged();
     updateCDTextDisplay (true);
     preview.reset();
     getTemporaryFolder().getChildFile (scratchAudioName()).deleteFile();

@@ -5,6 +5,8 @@
 #include "editor/DiscFields.h"
 #include "editor/MainCommands.h"
 #include "editor/MasterExports.h"
+#include "editor/MasterPreflight.h"
+#include "editor/PreflightWindow.h"
 #include "editor/ProjectDocument.h"
 #include "editor/ProjectSteps.h"
 #include "editor/StudioMaster.h"
@@ -26,7 +28,8 @@ class MainComponent : public juce::Component,
                       public juce::DragAndDropContainer,
                       public juce::FileDragAndDropTarget,
                       public DiscView,
-                      public PreviewView
+                      public PreviewView,
+                      private juce::ChangeListener
 {
 public:
     // Starts with the work a crash left behind when the user wants it back, else with the project
@@ -62,10 +65,17 @@ public:
     MasterUpload& getUpload() { return *upload; }
     // Sends a set of files as they are (a studio's image) into the job's folder on the plant's server.
     bool deliverFileSet (const DeliverySet& set) { return upload->deliverOrRunStage (set, ftpDirectory); }
+    // Puts a text file beside the delivered master on the plant's server.
+    bool deliverBesideMaster (const juce::String& name, const juce::String& text)
+    {
+        return upload->deliverBeside (ftpDirectory, name, text);
+    }
     // The master exported before belongs to the project being replaced: it goes.
     void discardExport();
     // Puts a copy of the disc given in the table.
     void showDisc (const CDItem& shown);
+    // Selects the table's row at the finding's track and time.
+    void selectFinding (const Finding& finding);
 
     // DiscView
     void itemsChanged() override;
@@ -108,6 +118,8 @@ public:
     StudioMaster& getStudioMaster() { return studio; }
     MasterExports& getExports() { return exports; }
     MainCommands& getCommands() { return commands; }
+    MasterPreflight& getPreflight() { return preflight; }
+    PreflightWindow& getPreflightWindow() { return preflightWindow; }
     ProjectDocument& getDocument() { return document; }
     MultipleAudioTransportSource& getTransport() { return preview.getTransport(); }
     juce::AudioDeviceManager& getDeviceManager() { return preview.getDeviceManager(); }
@@ -151,6 +163,8 @@ private:
     void addControls();
     // Shows a drive dialog in its window, modally over the screen.
     void runDriveDialog (juce::Component& dialog, juce::DialogWindow& window, const juce::String& title);
+    // New figures of the preflight: the table's loudness columns show them.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     // Declared first, so that it goes last: the table and the fields ask it whether the preview
     // plays until they are gone.
@@ -171,6 +185,8 @@ private:
 
     juce::String appName;
     CDItem disc;
+    MasterPreflight preflight { disc };
+    PreflightWindow preflightWindow { preflight, *this, [this] (const Finding& f) { selectFinding (f); } };
     juce::UndoManager undoManager { 30000, 30 };
     StudioMaster studio { *this };
     MasterExports exports { *this };

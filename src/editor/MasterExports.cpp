@@ -32,6 +32,10 @@ void MasterExports::showPQSheet()
         return;
 
     screen.getPreview().stopForStep();
+    // The sheet's preflight page holds the figures of the audio.
+    if (! screen.getPreflightWindow().waitForFigures())
+        return;
+
     PQSheetView view (makePQSheet());
     UserInteraction::current().runDialog ({ "PQ Sheet", &view, juce::Colour (0xfff0f0f0), true, true, &screen });
 }
@@ -44,9 +48,12 @@ PQSheet MasterExports::makePQSheet() const
                       : screen.getClientDetails().jobNumber.isNotEmpty() ? "Job " + screen.getClientDetails().jobNumber
                                                                          : juce::String ("Project");
 
-    return PQSheet::of (
+    auto sheet = PQSheet::of (
         screen.getDisc(),
         setFolder == juce::File() ? std::vector<DDPChecksums::Line>() : PQSheet::checksumsOf (setFolder), name);
+    sheet.preflight = juce::StringArray::fromLines (screen.getPreflight().makeReport().toText ("Preflight of " + name));
+    sheet.preflight.removeEmptyStrings (false);
+    return sheet;
 }
 
 // The DDP image the disc plays from: the studio's, or the one this program wrote when it finished

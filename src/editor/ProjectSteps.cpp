@@ -171,7 +171,8 @@ void ProjectSteps::stepTwo()
 {
     screen.getPreview().stopForStep();
 
-    if (! mayDeliverMaster() || ! screen.finishProject() || ! screen.exportAudioDisc())
+    if (! mayDeliverMaster() || ! screen.getPreflightWindow().allowsStep (false) || ! screen.finishProject()
+        || ! screen.exportAudioDisc())
         return;
 
     screen.testCdBurned = true;
@@ -198,7 +199,8 @@ void ProjectSteps::stepThree()
             juce::translate ("Ignore"), juce::translate ("Cancel")))
         return;
 
-    if (! mayDeliverMaster() || ! MasterUpload::acknowledge() || ! screen.finishProject())
+    if (! mayDeliverMaster() || ! screen.getPreflightWindow().allowsStep (true) || ! MasterUpload::acknowledge()
+        || ! screen.finishProject())
         return;
 
     if (multiDiscToggle.getToggleState()
@@ -238,20 +240,32 @@ bool ProjectSteps::mayDeliverMaster()
     return screen.masterType != MainComponent::ddpImageMaster || screen.getStudioMaster().mayDeliver();
 }
 
-// The master goes to the plant, then the plant is told; a failure has been reported and leaves
-// the project open. A studio's image goes as the studio made it.
+// The master goes to the plant with its preflight report beside it, then the plant is told; a
+// failure has been reported and leaves the project open. A studio's image goes as the studio made
+// it.
 bool ProjectSteps::uploadMaster()
 {
     untoldDelivery.reset();
     const auto delivered = screen.masterType == MainComponent::ddpImageMaster
                                ? screen.getStudioMaster().deliver()
                                : screen.exportFTP (screen.getExportFolder(), 0);
-    if (! delivered)
+    if (! delivered || ! deliverPreflightReport())
         return false;
     if (screen.tellThePlant())
         return true;
     untoldDelivery = screen.getDocument().getChangeCount();
     return false;
+}
+
+// The table now plays the finished master, which is measured anew before the report is written.
+bool ProjectSteps::deliverPreflightReport()
+{
+    if (! screen.getPreflightWindow().waitForFigures())
+        return false;
+
+    const auto job = screen.getClientDetails().jobNumber;
+    return screen.deliverBesideMaster (job + "-preflight.txt",
+                                       screen.getPreflight().makeReport().toText ("Preflight of " + job));
 }
 
 //==================================================================================================

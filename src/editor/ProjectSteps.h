@@ -54,6 +54,7 @@ private:
     bool uploadMaster();
     bool tellThePlantAgain();
     void lockAfterUpload();
+    bool deliverPreflightReport();
     static std::optional<int> askForSlider (const juce::String& title, const juce::String& message, AlertSlider slider);
 
     MainComponent& screen;

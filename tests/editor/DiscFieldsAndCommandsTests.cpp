@@ -207,7 +207,7 @@ TEST_F (Commands, TheMenusHoldTheirCommands)
     // 0: the "Open Recent" menu or a separator; "Quit" follows the last one where the application
     // registers it.
     EXPECT_EQ (ids (0), juce::Array<int> ({ 0x2008, 0x2009, 0, 0, 0x200a, 0x200b, 0, 0x200c, 0 }));
-    EXPECT_EQ (ids (1), juce::Array<int> ({ 0x2000, 0, 0x2005, 0x2006, 0x2007 }));
+    EXPECT_EQ (ids (1), juce::Array<int> ({ 0x2000, 0, 0x2005, 0x2006, 0x2007, 0x200d }));
     EXPECT_EQ (ids (2), juce::Array<int> ({ 0x2003, 0x2004 }));
     EXPECT_EQ (ids (3), juce::Array<int> ({ 0x2001, 0x2002 }));
     EXPECT_TRUE (ids (4).isEmpty());
@@ -215,7 +215,7 @@ TEST_F (Commands, TheMenusHoldTheirCommands)
     juce::Array<juce::CommandID> all;
     screen->getCommands().getAllCommands (all);
     EXPECT_EQ (all, juce::Array<juce::CommandID> ({ 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007,
-                                                    0x2008, 0x2009, 0x200a, 0x200b, 0x200c }));
+                                                    0x2008, 0x2009, 0x200a, 0x200b, 0x200c, 0x200d }));
 
     struct Expected
     {
@@ -229,7 +229,8 @@ TEST_F (Commands, TheMenusHoldTheirCommands)
            Expected { 0x2004, "Redo", "Redoes the last operation." },
            Expected { 0x2005, "Open DDP Image...", "Open a DDP image folder as the master" },
            Expected { 0x2006, "Export CUE/WAV...", "Write the disc as a CUE sheet with WAV files" },
-           Expected { 0x2007, "PQ Sheet...", "Show the PQ sheet of the master and save it as PDF" } })
+           Expected { 0x2007, "PQ Sheet...", "Show the PQ sheet of the master and save it as PDF" },
+           Expected { 0x200d, "Preflight...", "Check the master against the plant's rules and measure its audio" } })
     {
         const auto i = info (e.id);
         EXPECT_EQ (i.shortName, e.name);

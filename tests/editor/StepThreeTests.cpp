@@ -14,6 +14,7 @@ protected:
         ASSERT_TRUE (service.start ("http_server.py",
                                     { "--body", "Upload registered.", "--log", serviceLog().getFullPathName() }));
         settings.set ("remoteactivityurl", "http://" + service.address() + "/startremoteactivity.php");
+        goOnAtPreflight();
     }
 
     void useServer (const juce::String& password = "secret") { useServer (ftp, password); }
@@ -74,6 +75,35 @@ TEST_F (StepThree, TheDeliveredMasterLocksTheProject)
                                      &output),
                0)
         << output;
+}
+
+TEST_F (StepThree, ThePreflightReportLiesBesideTheDeliveredMasterNotInIt)
+{
+    useServer();
+    uploadFreshMaster();
+    ASSERT_EQ (ui.getSummaries().strings.getLast(), "Ready!: Upload registered.");
+    waitForPreflight(); // of the table as it plays the master now, which is the one delivered
+
+    const auto report = ftp.root().getChildFile ("AB12345-preflight.txt");
+    ASSERT_TRUE (report.existsAsFile());
+    const auto lines = juce::StringArray::fromLines (report.loadFileAsString());
+    EXPECT_EQ (lines[0], "Preflight of AB12345");
+    EXPECT_EQ (lines[1], screen->getPreflight().makeReport().counts());
+    EXPECT_EQ (lines[2], "");
+    EXPECT_EQ (report.loadFileAsString(), screen->getPreflight().makeReport().toText ("Preflight of AB12345"));
+
+    // The job's folder holds the DDP set as its checksum file lists it, and nothing else.
+    juce::StringArray listed, held;
+    for (const auto& line :
+         juce::StringArray::fromLines (ftp.root().getChildFile ("AB12345/MD5-Checksum.md5").loadFileAsString()))
+        if (line.isNotEmpty())
+            listed.add (line.fromFirstOccurrenceOf (" ", false, false).trim().trimCharactersAtStart ("*"));
+    listed.add ("MD5-Checksum.md5");
+    for (const auto& file : ftp.root().getChildFile ("AB12345").findChildFiles (juce::File::findFiles, false))
+        held.add (file.getFileName());
+    listed.sort (false);
+    held.sort (false);
+    EXPECT_EQ (held, listed);
 }
 
 // A refused login, or a master that the server's own digest shows damaged on the way.

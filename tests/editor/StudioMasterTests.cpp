@@ -275,6 +275,7 @@ TEST_F (StudioMasterScreen, UploadedTheStudiosFilesArriveByteForByte)
     openStudio (studioFolder);
 
     ui.clear();
+    goOnAtPreflight();
     ui.answerOkCancel (true); // no test CD
     ui.answerOkCancel (true); // "AGREED"
     click (s.getUploadButton());

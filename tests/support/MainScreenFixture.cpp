@@ -3,6 +3,7 @@
 #include "support/SilentAudioOutput.h"
 
 #include "app/StoredSettings.h"
+#include "editor/PreflightView.h"
 
 void MainScreenFixture::SetUp()
 {
@@ -185,4 +186,23 @@ juce::MouseEvent ShownMainScreenFixture::mouseEvent (juce::Component& component,
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods, 0.0f, 0.0f, 0.0f, 0.0f,
                              0.0f, &component, &component, now, dragged ? centre.translated (20.0f, 10.0f) : centre,
                              now, 1, dragged);
+}
+
+void MainScreenFixture::waitForPreflight()
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+    while (! screen->getPreflight().isDone() && juce::Time::getMillisecondCounter() < deadline)
+        TestHelpers::pumpMessages (10);
+    ASSERT_TRUE (screen->getPreflight().isDone());
+    TestHelpers::pumpMessages (10); // the change message of the figures
+}
+
+void MainScreenFixture::goOnAtPreflight()
+{
+    ui.whileDialogIsOpen (
+        [] (juce::Component& content)
+        {
+            if (auto* preflight = dynamic_cast<PreflightView*> (&content))
+                preflight->getContinueButton().onClick();
+        });
 }

@@ -35,6 +35,12 @@ public:
 
     void click (juce::Button& button);
 
+    // Waits until the preflight has measured the table as it stands.
+    void waitForPreflight();
+
+    // Goes on at the preflight asked before a step, as a user who has read its warnings does.
+    void goOnAtPreflight();
+
     CustomGridModel& table() { return screen->getTableModel(); }
     CustomGrid& grid() { return table().getGrid(); }
     CDItem& disc() { return screen->getDisc(); }

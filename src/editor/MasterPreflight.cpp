@@ -1,0 +1,74 @@
+#include "editor/MasterPreflight.h"
+
+#include "app/StoredSettings.h"
+#include "editor/Preflight.h"
+
+MasterPreflight::MasterPreflight (const CDItem& discShown) : disc (discShown) { analysis.addListener (this); }
+
+MasterPreflight::~MasterPreflight() { analysis.removeListener (this); }
+
+void MasterPreflight::tableChanged()
+{
+    measurements.reset();
+    unreadableTrack = 0;
+    progress = 0.0;
+
+    if (disc.items.isEmpty())
+    {
+        analysis.cancel();
+        done = true;
+    }
+    else
+    {
+        done = false;
+        analysis.restart (disc);
+    }
+    sendChangeMessage();
+}
+
+const AudioFigures* MasterPreflight::figuresOf (int track) const
+{
+    if (measurements)
+        for (const auto& figures : measurements->tracks)
+            if (figures.track == track)
+                return &figures;
+    return nullptr;
+}
+
+PlantRules MasterPreflight::currentRules()
+{
+    return PlantRules::fromSettings (StoredSettings::getInstance()->getProps());
+}
+
+PreflightReport MasterPreflight::makeReport() const
+{
+    const auto checked = Preflight::check (disc, currentRules(), getMeasurements());
+    if (unreadableTrack == 0)
+        return checked;
+
+    // The audio will not be measured: the report says why instead of that it is still being measured.
+    PreflightReport report;
+    for (const auto& finding : checked.getFindings())
+        if (finding.subject != "Audio")
+            report.add (finding);
+    report.add ({ Finding::Mark::error, "Audio", unreadableTrack, -1,
+                  "The audio of track " + juce::String (unreadableTrack) + " could not be read." });
+    return report;
+}
+
+void MasterPreflight::analysisProgressed (int, double share) { progress = share; }
+
+void MasterPreflight::analysisFinished (const MasterMeasurements& measured)
+{
+    measurements = measured;
+    progress = 1.0;
+    done = true;
+    sendChangeMessage();
+}
+
+void MasterPreflight::analysisFailed (int, int track)
+{
+    unreadableTrack = track;
+    done = true;
+    sendChangeMessage();
+}
