@@ -1,5 +1,7 @@
 #include "upload/MasterUpload.h"
 
+#include "upload/FTPSession.h"
+
 namespace
 {
 // The names of the control files our DDP export keeps enciphered, and of its checksum file.
@@ -157,28 +159,52 @@ bool MasterUpload::deliverOrRunStage (const DeliverySet& set, const juce::String
     return PlantServer::fromSettings().isConfigured() ? deliver (set, remoteFolder) : runTimedStage();
 }
 
+// One file in the folder above the job's, sent in a session of its own: a delivery would make that
+// folder hold its set alone.
 bool MasterUpload::deliverBeside (const juce::String& remoteFolder, const juce::String& name, const juce::String& text)
 {
-    if (! PlantServer::fromSettings().isConfigured())
+    const auto server = PlantServer::fromSettings();
+    if (! server.isConfigured())
         return true;
 
-    const juce::TemporaryFile folder;
-    const auto file = folder.getFile().getChildFile (name);
-    if (! folder.getFile().createDirectory() || ! file.replaceWithText (text, false, false, "\n"))
+    const auto parent =
+        remoteFolder.containsChar ('/') ? remoteFolder.upToLastOccurrenceOf ("/", false, false) : juce::String();
+    const juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    auto outcome = Outcome::cancelled;
+    juce::String problem;
+
+    FunctionJob job (
+        [&] (JobProgress& progress)
+        {
+            progress.setStatusMessage ("Uploading " + name + "...");
+            FTPSession session (server, parent, progress);
+            outcome = session.open() ? Outcome::completed : Outcome::failed;
+
+            juce::MemoryInputStream stream (bytes, false);
+            if (outcome == Outcome::completed)
+                outcome = session.upload (name, stream, 0);
+
+            std::optional<juce::int64> size;
+            if (outcome == Outcome::completed)
+                outcome = session.sizeOf (name, size);
+            if (outcome == Outcome::completed && size != (juce::int64) bytes.getSize())
+                outcome = Outcome::failed;
+            if (outcome == Outcome::failed)
+                problem = session.whyItFailed();
+        });
+
+    if (! runInTransferWindow (job) || outcome == Outcome::cancelled)
     {
-        folder.getFile().deleteRecursively();
-        UserInteraction::current().showError (file.getFullPathName() + " could not be written.");
+        reportUserAbort();
         return false;
     }
 
-    DeliverySet set;
-    set.folder = folder.getFile();
-    set.files.push_back ({ file, file.getSize(), false });
-    const auto parent =
-        remoteFolder.containsChar ('/') ? remoteFolder.upToLastOccurrenceOf ("/", false, false) : juce::String();
-    const auto delivered = deliver (set, parent);
-    folder.getFile().deleteRecursively();
-    return delivered;
+    if (outcome == Outcome::failed)
+    {
+        UserInteraction::current().showError (name + " could not be put on the plant's server. " + problem);
+        return false;
+    }
+    return true;
 }
 
 bool MasterUpload::runTimedStage()

@@ -32,7 +32,7 @@ public:
     bool deliverOrRunStage (const DeliverySet& set, const juce::String& remoteFolder);
 
     // Puts a text file beside the remote folder of a master (not inside it, where the checksum file
-    // names every file). Nothing is sent when no plant server is set.
+    // names every file), checking its size on the server. Nothing is sent when no plant server is set.
     bool deliverBeside (const juce::String& remoteFolder, const juce::String& name, const juce::String& text);
 
     // Tells the plant's web service which job was uploaded; shows its reply.
