@@ -29,6 +29,8 @@ void MainScreenFixture::TearDown()
 
 MainComponent& MainScreenFixture::open (int masterType)
 {
+    // The screen before goes first, as when the program is closed: its recovery file with it.
+    screen.reset();
     ui.answerAlert (masterType);
     screen = std::make_unique<MainComponent> (nullptr);
     screen->setBounds (0, 0, 921, 586);
