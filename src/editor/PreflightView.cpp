@@ -35,6 +35,7 @@ PreflightView::PreflightView (MasterPreflight& preflightShown, SelectFinding sel
     addChildComponent (continueButton);
     addChildComponent (cancelButton);
     continueButton.onClick = [this] { close (true); };
+    continueButton.addShortcut (juce::KeyPress (juce::KeyPress::returnKey));
     cancelButton.onClick = [this] { close (false); };
 
     preflight.addChangeListener (this);

@@ -19,8 +19,8 @@ public:
     PreflightView (MasterPreflight& preflight, SelectFinding selectFinding);
     ~PreflightView() override;
 
-    // The verdict for a step and its buttons: "Continue" and "Cancel" when continuing is allowed,
-    // else one "Close".
+    // The verdict for a step and its buttons: "Continue" (also Return) and "Cancel" when continuing
+    // is allowed, else one "Close".
     void askBeforeStep (const juce::String& verdict, bool mayContinue);
     bool continued() const { return continueChosen; }
 

@@ -426,7 +426,8 @@ TEST (Application, ClosingTheWindowDuringAnUploadAsksThenStopsAndQuits)
     ASSERT_TRUE (passSplash (title)) << XWindows::describeWindows();
     const auto mainWindow = XWindows::findWindow (title);
 
-    // Step 3: "Ignore" the missing test CD, "AGREED", and the master starts to go out.
+    // Step 3: "Ignore" the missing test CD, go on past the preflight's warnings, "AGREED", and the
+    // master starts to go out.
     const auto job = ftp.root().getChildFile ("AB12345");
     const auto sending = [&]
     {
@@ -440,6 +441,8 @@ TEST (Application, ClosingTheWindowDuringAnUploadAsksThenStopsAndQuits)
             {
                 if (const auto warning = XWindows::findWindow ("Warning!"); warning != 0)
                     XWindows::pressKeys (warning, { "Return" });
+                else if (const auto preflight = XWindows::findWindow ("Preflight"); preflight != 0)
+                    XWindows::pressKeys (preflight, { "Return" });
                 else if (const auto agreement = XWindows::findWindow (""); agreement != 0)
                     XWindows::pressKeys (agreement, { "Return" });
                 else
