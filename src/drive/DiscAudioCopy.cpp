@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr int streamBufferBytes = 32768;
-
 // The header has the room JUCE's WAV writer leaves in it, as copies have always had.
 constexpr int reservedHeaderBytes = 52;
 } // namespace
@@ -22,7 +20,9 @@ bool DiscAudioCopy::createFile()
 {
     target.deleteFile();
     audioBytes = 0;
-    file = std::make_unique<juce::FileOutputStream> (target, streamBufferBytes);
+    // Unbuffered: every write is a whole run of blocks, and the kernel's copies go between them without a
+    // flush, which would make the file system sync each time.
+    file = std::make_unique<juce::FileOutputStream> (target, 0);
     if (! file->failedToOpen() && writeHeader())
         return true;
 
@@ -69,7 +69,6 @@ int DiscAudioCopy::copyFromImageFile (int address, int maxBlocks)
         return 0;
 
     const auto position = file->getPosition();
-    file->flush();
     const auto bytes = (juce::int64) region->blocks * DiscUnits::blockBytes;
     const auto copied = FileRangeCopy::copy (region->file, region->offset, target, position, bytes);
     return file->setPosition (copied ? position + bytes : position) && copied ? region->blocks : 0;
