@@ -13,6 +13,8 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libxrender-dev
   libgtest-dev
+  # the command line's argument parsing (header only)
+  libcli11-dev
   # the PQ sheet is drawn as PDF and as page images by cairo
   libcairo2-dev
   # test tools and fixtures
