@@ -8,6 +8,7 @@
 #include "editor/DiscNumbering.h"
 #include "formats/DDPChecksums.h"
 #include "formats/DDPReader.h"
+#include "formats/VerifyJob.h"
 
 // Any bytes as a mastering studio's plain DDP set (StudioSetInput tells how), opened, verified and
 // proofed as the studio master does: read into the disc and numbered, its checksum files checked,
@@ -39,13 +40,15 @@ juce::BlowFish& runCipher()
     return cipher;
 }
 
-class Unwatched : public JobProgress
+// The set's checksum files checked to the end. Jobs report their ends through the message manager,
+// whose thread this is.
+void requireVerified (const juce::File& set)
 {
-public:
-    void setProgress (double) override {}
-    void setStatusMessage (const juce::String&) override {}
-    bool shouldExit() const override { return false; }
-};
+    static const juce::ScopedJuceInitialiser_GUI messageManager;
+    VerifyJob verification (set, &runCipher());
+    FuzzSupport::require (verification.start (&JobStarter::direct(), nullptr) && verification.waitUntilEnded());
+    FuzzSupport::require (verification.getResult() == JobResult::succeeded);
+}
 
 // The disc's items refer to files of the set only, as raw CD audio, and none is of negative length.
 void requireItemsOfTheSet (const CDItem& disc, const juce::File& set)
@@ -114,10 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto length = DiscNumbering::renumber (disc);
         requireItemsOfTheSet (disc, set);
 
-        DDPChecksums::Verification verification (set, &runCipher());
-        Unwatched progress;
-        verification.runJob (progress);
-        FuzzSupport::require (! verification.wasStopped());
+        requireVerified (set);
 
         proof (disc, length, work);
         requireChecksumFileReadsBack (set, work);

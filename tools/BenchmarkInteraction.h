@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Job.h"
 #include "app/UserInteraction.h"
 
 #include <cstdio>
@@ -9,9 +10,9 @@
 namespace BenchmarkSupport
 {
 // The user of a benchmark: prints and keeps every message and alert, answers every question with no, chooses
-// nothing and runs jobs on a thread of their own, printing each status once with the time since the
-// job started. Installed for its lifetime.
-class HeadlessInteraction : public UserInteraction, private JobProgress
+// nothing and waits for each job to end, printing each status once with the time since the job
+// started. Installed for its lifetime.
+class HeadlessInteraction : public UserInteraction, private Job::Watcher
 {
 public:
     void showMessage (MessageIcon, const juce::String& title, const juce::String& text, const juce::String&) override
@@ -40,20 +41,19 @@ public:
     void runDialog (const DialogRequest&) override {}
     bool openUrl (const juce::URL&) override { return false; }
 
-    bool runJob (BackgroundJob& job, const JobWindowOptions&) override
+    void jobStarting (Job& job, const JobWindowOptions&) override
     {
-        struct Worker : juce::Thread
-        {
-            Worker (BackgroundJob& j, JobProgress& p) : juce::Thread ("benchmark job"), job (j), progress (p) {}
-            void run() override { job.runJob (progress); }
-            BackgroundJob& job;
-            JobProgress& progress;
-        } worker (job, *this);
-
         jobStart = std::chrono::steady_clock::now();
-        worker.startThread();
-        worker.waitForThreadToExit (-1);
-        return true;
+        lastStatus.clear();
+        job.setWatcher (this);
+    }
+
+    using UserInteraction::runJob;
+    JobResult runJob (Job& job, const JobWindowOptions&) override
+    {
+        job.waitUntilEnded();
+        job.setWatcher (nullptr);
+        return job.getResult();
     }
 
     // "Title: text" of each message shown so far.
@@ -70,9 +70,9 @@ public:
     }
 
 private:
-    void setProgress (double) override {}
+    void progressChanged (Job&, double) override {}
 
-    void setStatusMessage (const juce::String& text) override
+    void statusChanged (Job&, const juce::String& text) override
     {
         if (text == lastStatus)
             return;
@@ -80,8 +80,6 @@ private:
         std::printf ("  %6.2f s  %s\n", secondsSince (jobStart),
                      text.upToFirstOccurrenceOf ("\r", false, false).toRawUTF8());
     }
-
-    bool shouldExit() const override { return false; }
 
     juce::CriticalSection messagesLock;
     juce::StringArray messages;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_cryptography/juce_cryptography.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <chrono>
@@ -289,6 +290,8 @@ int runInWorkFolder (int argc, char** argv, const juce::String& prefix, Benchmar
     if (! started)
         return 2;
 
+    // Jobs report their ends through the message manager; no display is needed for it.
+    const juce::ScopedJuceInitialiser_GUI messageManager;
     const auto result = benchmark (started->work, started->rounds);
     started->work.deleteRecursively();
     return result;

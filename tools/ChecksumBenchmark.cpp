@@ -4,7 +4,7 @@
 //   build/src/tavlo_checksum_benchmark [folder [rounds]]    the set goes to a new folder inside folder (default: the
 //                                                           temporary folder) and is removed at the end; rounds of
 //                                                           md5sum -c and verification (default 3)
-#include "formats/DDPChecksums.h"
+#include "formats/VerifyJob.h"
 
 #include <cstdio>
 
@@ -14,13 +14,6 @@ namespace
 {
 using namespace BenchmarkSupport;
 constexpr juce::int64 imageBytes = (juce::int64) 80 * 60 * 75 * 2352;
-
-struct Silent : JobProgress
-{
-    void setProgress (double) override {}
-    void setStatusMessage (const juce::String&) override {}
-    bool shouldExit() const override { return false; }
-};
 
 int runTool (const juce::StringArray& command, const juce::File& folder)
 {
@@ -54,7 +47,6 @@ bool makeSet (const juce::File& set)
 
 int run (const juce::File& work, int rounds)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
     const auto set = work.getChildFile ("set");
     if (! set.createDirectory() || ! makeSet (set))
     {
@@ -79,10 +71,9 @@ int run (const juce::File& work, int rounds)
         const auto times = measure (
             [&]
             {
-                DDPChecksums::Verification verification (set, nullptr);
-                Silent progress;
-                verification.runJob (progress);
-                ok = verification.getReport().allMatch();
+                VerifyJob verification (set, nullptr);
+                ok = verification.start (&JobStarter::direct()) && verification.waitUntilEnded()
+                     && verification.getResult() == JobResult::succeeded && verification.getReport().allMatch();
             });
         return ok ? std::optional<Times> (times) : std::nullopt;
     };

@@ -1,5 +1,6 @@
 #include "app/JuceUserInteraction.h"
 
+#include "app/JobProgressWindow.h"
 #include "app/KalmeraLookAndFeel.h"
 
 namespace
@@ -85,28 +86,6 @@ public:
     juce::Label label;
 };
 
-class ProgressWindowJob : public juce::ThreadWithProgressWindow, public JobProgress
-{
-public:
-    ProgressWindowJob (BackgroundJob& jobToRun, const JobWindowOptions& options)
-        : juce::ThreadWithProgressWindow (options.title, options.hasProgressBar, options.hasCancelButton,
-                                          options.stopTimeoutMs, options.cancelButtonText),
-          job (jobToRun)
-    {
-    }
-
-    void run() override { job.runJob (*this); }
-
-    void setProgress (double newProgress) override { juce::ThreadWithProgressWindow::setProgress (newProgress); }
-    void setStatusMessage (const juce::String& text) override
-    {
-        juce::ThreadWithProgressWindow::setStatusMessage (text);
-    }
-    bool shouldExit() const override { return threadShouldExit(); }
-
-private:
-    BackgroundJob& job;
-};
 } // namespace
 
 juce::MessageBoxIconType JuceUserInteraction::toIconType (MessageIcon icon)
@@ -261,16 +240,16 @@ juce::File JuceUserInteraction::runFolderChooser (const FileChooserRequest& requ
     return folder;
 }
 
-bool JuceUserInteraction::runJob (BackgroundJob& job, const JobWindowOptions& options)
+JobResult JuceUserInteraction::runJob (Job& job, const JobWindowOptions& options)
 {
-    bool finished = false;
+    auto result = JobResult::notRun;
     callOnMessageThread (
         [&]
         {
-            ProgressWindowJob window (job, options);
-            finished = window.runThread (juce::Thread::Priority::normal);
+            JobProgressWindow window (job, options);
+            result = window.run();
         });
-    return finished;
+    return result;
 }
 
 void JuceUserInteraction::runDialog (const DialogRequest& request)

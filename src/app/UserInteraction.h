@@ -9,6 +9,9 @@ class Component;
 class DialogWindow;
 } // namespace juce
 
+class Job;
+enum class JobResult : int;
+
 #include <optional>
 #include <vector>
 
@@ -83,6 +86,7 @@ public:
     virtual bool shouldExit() const = 0;
 };
 
+// A job written before Job: it runs behind the same windows through an adapter.
 class BackgroundJob
 {
 public:
@@ -96,8 +100,6 @@ struct JobWindowOptions
     bool hasProgressBar = true;
     bool hasCancelButton = false;
     juce::String cancelButtonText;
-    int stopTimeoutMs = 10000;
-    int threadPriority = 5;
 };
 
 struct FileChooserRequest
@@ -156,9 +158,17 @@ public:
     // A name a save chooser proposes, in the folder the user last chose from (else the documents).
     static juce::File proposedFile (const juce::String& name);
 
-    // Runs the job on its own thread behind a modal progress window. True when the job ran to its
-    // end; false when the window was dismissed first.
-    virtual bool runJob (BackgroundJob& job, const JobWindowOptions& options) = 0;
+    // Called just before the job is started for a window of these options: the place to set the
+    // job's watcher, which is removed again when the job is not started.
+    virtual void jobStarting (Job&, const JobWindowOptions&) {}
+
+    // Shows a running job behind a modal progress window until it has ended, and returns its
+    // result. Cancel asks the job to stop; the window only closes at the job's end.
+    virtual JobResult runJob (Job& job, const JobWindowOptions& options) = 0;
+
+    // Runs an older job behind the same window. True when it ran to its end; false when the
+    // window was dismissed first.
+    bool runJob (BackgroundJob& job, const JobWindowOptions& options);
 
     // Shows the component in a modal dialog window and returns when the window is closed.
     virtual void runDialog (const DialogRequest& request) = 0;
@@ -182,7 +192,7 @@ protected:
 };
 
 // An interaction with no one behind it: messages go nowhere, questions get their second button,
-// nothing is chosen, no job or dialog runs. A base for those that only take down what is said.
+// nothing is chosen, no dialog runs and a job is stopped at once. A base for those that only take down what is said.
 class SilentUserInteraction : public UserInteraction
 {
 public:
@@ -193,7 +203,8 @@ public:
         return false;
     }
     AlertReply runAlert (const AlertRequest&) override { return {}; }
-    bool runJob (BackgroundJob&, const JobWindowOptions&) override { return false; }
+    using UserInteraction::runJob;
+    JobResult runJob (Job& job, const JobWindowOptions&) override;
     void runDialog (const DialogRequest&) override {}
     bool openUrl (const juce::URL&) override { return false; }
 

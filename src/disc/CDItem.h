@@ -13,12 +13,12 @@ class RawAudioFormat;
 
 // The disc being mastered: row 0 is the fixed pregap item of track 1, rows 1 to n the list of
 // items, plus the items of an optional data session, five markers, the disc CD-Text, genre and
-// language codes and the MCN. It is also the job that exports the disc as a DDP image.
-class CDItem : public BackgroundJob
+// language codes and the MCN.
+class CDItem
 {
 public:
     CDItem();
-    ~CDItem() override;
+    ~CDItem();
 
     // Disc-level CD-Text.
     juce::String title, performer, songwriter, composer, arranger, message;
@@ -38,13 +38,6 @@ public:
     IndexItem* discEnd = nullptr;
 
     juce::Array<IndexItem*> dataItems;
-
-    // The pending DDP export.
-    juce::String ddpFolder;
-    bool writeCDText = false;
-    bool exportSucceeded = false;
-    int pendingJob = 0;
-    juce::BlowFish* cipher = nullptr;
 
     juce::AudioFormatManager formatManager;
     RawAudioFormat* rawFormat = nullptr;
@@ -134,15 +127,13 @@ public:
     void copyContentsFrom (const CDItem& other);
 
     //==============================================================================================
-    // DDP images. The export runs as this disc's job behind a modal progress window; true only when
-    // the whole file set was written.
+    // DDP images. The export runs as a job behind a modal progress window; true only when the whole
+    // file set was written. Without a cipher the control files are written plain.
     bool exportDDP (juce::String folder, bool writeCDText, juce::BlowFish* cipher);
 
     // Reads a DDP image folder into the (emptied) disc; reports every problem through the user
     // interaction. False after an error.
     bool importDDP (juce::File folder, juce::BlowFish* cipher);
-
-    void runJob (JobProgress& progress) override;
 
 private:
     void createFixedItems();

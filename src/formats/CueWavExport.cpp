@@ -49,10 +49,12 @@ bool flushedOk (juce::FileOutputStream& out)
 } // namespace
 
 CueWavExport::CueWavExport (CDItem& discToExport, const juce::File& targetFolder)
-    : disc (discToExport), folder (targetFolder),
-      lastTrack (disc.items.isEmpty() ? 0 : disc.items.getLast()->trackNumber)
+    : Job ("CUE and WAV export", "The CUE sheet and the WAV files are being written."), disc (discToExport),
+      folder (targetFolder), lastTrack (disc.items.isEmpty() ? 0 : disc.items.getLast()->trackNumber)
 {
 }
+
+CueWavExport::~CueWavExport() { waitUntilEnded(); }
 
 juce::String CueWavExport::trackWavName (int track)
 {
@@ -98,20 +100,24 @@ juce::StringArray CueWavExport::fileNames() const
     return names;
 }
 
+juce::String CueWavExport::checkBeforeStart() const
+{
+    for (const auto& name : fileNames())
+        if (folder.getChildFile (name).exists())
+            return "The folder " + folder.getFullPathName() + " already holds " + name + ": choose an empty folder.";
+    return {};
+}
+
 bool CueWavExport::run()
 {
     auto& ui = UserInteraction::current();
     if (lastTrack == 0)
         return false;
 
-    for (const auto& name : fileNames())
+    if (const auto problem = checkBeforeStart(); problem.isNotEmpty())
     {
-        if (folder.getChildFile (name).exists())
-        {
-            ui.showError ("The folder " + folder.getFullPathName() + " already holds " + name
-                          + ": choose an empty folder.");
-            return false;
-        }
+        ui.showError (problem);
+        return false;
     }
 
     JobWindowOptions window;
@@ -120,25 +126,27 @@ bool CueWavExport::run()
     window.hasCancelButton = true;
     window.cancelButtonText = "Cancel";
 
-    succeeded = false;
-    const auto ranToEnd = ui.runJob (*this, window);
-    if (ranToEnd && succeeded)
-        return true;
-
-    removeWrittenFiles();
-    if (! ranToEnd)
-        ui.showMessage (MessageIcon::warning, "Ready", "User abort.", "OK");
-    else
-        ui.showError ("The CUE sheet and WAV files could not be written to " + folder.getFullPathName() + ".");
-    return false;
+    const auto result = runJob (JobStarter::direct(), *this, window, ui);
+    showMessages (ui);
+    return result == JobResult::succeeded;
 }
 
-void CueWavExport::runJob (JobProgress& progress)
+JobResult CueWavExport::work (JobProgress& progress)
 {
     juce::int64 discBytes = 0;
-    succeeded = writeDiscWav (progress, discBytes) && writeTrackWavs (progress, trackStarts (discBytes))
-                && folder.getChildFile (cueName).replaceWithText (cueSheet (disc, discWavName), false, false, nullptr)
-                && ! progress.shouldExit();
+    if (writeDiscWav (progress, discBytes) && writeTrackWavs (progress, trackStarts (discBytes))
+        && folder.getChildFile (cueName).replaceWithText (cueSheet (disc, discWavName), false, false, nullptr)
+        && ! shouldStop())
+        return JobResult::succeeded;
+
+    removeWrittenFiles();
+    if (shouldStop())
+    {
+        note ({ MessageIcon::warning, "Ready", "User abort." });
+        return JobResult::cancelled;
+    }
+    noteError ("The CUE sheet and WAV files could not be written to " + folder.getFullPathName() + ".");
+    return JobResult::failed;
 }
 
 // A track's audio runs from the PQ start of its first index (its pause, if any) to the next

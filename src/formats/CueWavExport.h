@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserInteraction.h"
+#include "app/Job.h"
 #include "disc/CDItem.h"
 
 // The disc's audio session for checking and other uses: one WAV of the whole disc with a CUE sheet
@@ -8,13 +8,14 @@
 // holds the frames the sheet gives its track, its pause included, and track 1 starts with the
 // disc's first two seconds, so that the track files joined are the disc file, which is the audio
 // image of a DDP set.
-class CueWavExport : public BackgroundJob
+class CueWavExport : public Job
 {
 public:
     inline static const juce::String cueName = "Disc.cue", discWavName = "Disc.wav";
 
     // The disc as last numbered; the files go into folder.
     CueWavExport (CDItem& disc, const juce::File& folder);
+    ~CueWavExport() override;
 
     // "Track 01.wav" and so on.
     static juce::String trackWavName (int track);
@@ -22,14 +23,16 @@ public:
     // The CUE sheet of the disc, for its audio in the named WAV file.
     static juce::String cueSheet (const CDItem& disc, const juce::String& wavName);
 
-    // Writes every file behind a modal window with a progress bar and Cancel; refuses a folder that
-    // already holds one of the names. True when all files were written; after a failure or Cancel,
-    // none of them is left.
+    // Why the files can not be written, as the user is told: the folder already holds one of the
+    // names. Empty when they can.
+    juce::String checkBeforeStart() const;
+
+    // Writes every file behind a modal window with a progress bar and Cancel, after the check
+    // above. True when all files were written; after a failure or Cancel, none of them is left.
     bool run();
 
-    void runJob (JobProgress& progress) override;
-
 private:
+    JobResult work (JobProgress& progress) override;
     juce::StringArray fileNames() const;
     bool writeDiscWav (JobProgress& progress, juce::int64& discBytes);
     juce::Array<juce::int64> trackStarts (juce::int64 discBytes) const;
@@ -39,5 +42,4 @@ private:
     CDItem& disc;
     const juce::File folder;
     const int lastTrack;
-    bool succeeded = false;
 };

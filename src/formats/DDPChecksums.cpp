@@ -4,6 +4,7 @@
 #include "formats/DDPCipher.h"
 #include "formats/DDPReader.h"
 #include "formats/DDPRecords.h"
+#include "formats/VerifyJob.h"
 
 #include <algorithm>
 #include <utility>
@@ -97,18 +98,6 @@ std::optional<Line> parseLine (const juce::String& line)
     return parsed;
 }
 
-// A name written with the folder it was made in, "./IMAGE.DAT", means the file itself.
-juce::String withoutCurrentFolder (const juce::String& name)
-{
-    return name.startsWith ("./") ? name.substring (2) : name;
-}
-
-bool isControlFileName (const juce::String& name)
-{
-    return name.equalsIgnoreCase (DDPRecords::idFileName) || name.equalsIgnoreCase (DDPRecords::mapFileName)
-           || name.equalsIgnoreCase (DDPRecords::pqFileName);
-}
-
 const char* statusText (Status status)
 {
     switch (status)
@@ -187,7 +176,7 @@ bool writeChecksumFile (const juce::File& folder, const juce::File& target)
 std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* runCipher)
 {
     auto& ui = UserInteraction::current();
-    Verification job (folder, runCipher);
+    VerifyJob job (folder, runCipher);
 
     JobWindowOptions window;
     window.title = "Please wait...";
@@ -195,7 +184,7 @@ std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* ru
     window.hasCancelButton = true;
     window.cancelButtonText = "Cancel";
 
-    if (! ui.runJob (job, window) || job.wasStopped())
+    if (runJob (JobStarter::direct(), job, window, ui) != JobResult::succeeded)
     {
         ui.showMessage (MessageIcon::warning, "Ready", "User abort.", "OK");
         return std::nullopt;
@@ -204,100 +193,4 @@ std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* ru
     return job.getReport();
 }
 
-//==================================================================================================
-Verification::Verification (const juce::File& setFolder, const juce::BlowFish* runCipher)
-    : folder (setFolder), cipher (runCipher),
-      decipherControlFiles (runCipher != nullptr && DDPReader::hasControlFilesEncipheredWith (setFolder, *runCipher))
-{
-}
-
-void Verification::runJob (JobProgress& progress)
-{
-    progress.setProgress (-1.0);
-    progress.setStatusMessage ("Reading checksum files...");
-
-    juce::Array<juce::File> listed;
-    for (const auto& checksumFile : findChecksumFiles (folder))
-    {
-        report.checksumFiles.add (checksumFile.getFileName());
-        listed.add (checksumFile);
-
-        for (const auto& line : parse (checksumFile.loadFileAsString()))
-        {
-            // Only files of the folder itself: a name with a path in it is never opened.
-            const auto file = DDPReader::findInFolder (folder, withoutCurrentFolder (line.name));
-            named.emplace_back (line, file.existsAsFile() ? file : juce::File());
-            listed.addIfNotAlreadyThere (file);
-        }
-    }
-
-    for (const auto& file : DDPReader::setFilesOf (folder))
-        if (! listed.contains (file))
-            report.unlisted.add (file.getFileName());
-    report.unlisted.sort (false);
-
-    bytesAll = totalBytes();
-
-    for (const auto& [line, file] : named)
-    {
-        if (progress.shouldExit())
-        {
-            stopped = true;
-            return;
-        }
-
-        FileResult result { line.name, Status::missing };
-        if (file != juce::File())
-            result.status = digestOf (file, progress) == line.digest ? Status::ok : Status::failed;
-        report.files.push_back (result);
-    }
-
-    stopped = progress.shouldExit();
-}
-
-juce::int64 Verification::totalBytes() const
-{
-    juce::Array<juce::File> counted;
-    juce::int64 total = 0;
-    for (const auto& entry : named)
-        if (entry.second != juce::File() && counted.addIfNotAlreadyThere (entry.second))
-            total += entry.second.getSize();
-    return total;
-}
-
-juce::String Verification::digestOf (const juce::File& file, JobProgress& progress)
-{
-    const auto path = file.getFullPathName();
-    if (digests.containsKey (path))
-        return digests[path];
-
-    progress.setStatusMessage ("Verifying " + file.getFileName() + "...");
-
-    juce::String digest;
-    if (decipherControlFiles && isControlFileName (file.getFileName()))
-    {
-        // This program's checksum file gives the digest of the text, not of the enciphered file.
-        juce::MemoryBlock text;
-        if (file.loadFileAsData (text))
-        {
-            DDPCipher::decipher (text, *cipher);
-            digest = juce::MD5 (text).toHexString();
-        }
-        bytesDone += file.getSize();
-    }
-    else
-    {
-        digest = BackgroundMD5::ofFile (file,
-                                        [this, &progress] (juce::int64 bytes)
-                                        {
-                                            bytesDone += bytes;
-                                            progress.setProgress (bytesAll > 0 ? (double) bytesDone / (double) bytesAll
-                                                                               : -1.0);
-                                            return ! progress.shouldExit();
-                                        });
-    }
-
-    digests.set (path, digest);
-    return digest;
-}
 } // namespace DDPChecksums

@@ -60,34 +60,9 @@ juce::Array<juce::File> findChecksumFiles (const juce::File& folder);
 // when a file could not be read or the checksum file not written.
 bool writeChecksumFile (const juce::File& folder, const juce::File& target);
 
-// Checks every file of the set against its checksums, on a worker behind a modal window with a
+// Checks every file of the set against its checksums, as a job behind a modal window with a
 // progress bar and Cancel. The control files of a set this run enciphered are checked by their
 // deciphered text, as this program's checksum file gives them. Nothing when the user cancelled.
 std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* runCipher);
 
-// The same work without a window: the job behind verify().
-class Verification : public BackgroundJob
-{
-public:
-    Verification (const juce::File& folder, const juce::BlowFish* runCipher);
-
-    void runJob (JobProgress& progress) override;
-
-    // Complete once the job ran to its end without being stopped.
-    const Report& getReport() const { return report; }
-    bool wasStopped() const { return stopped; }
-
-private:
-    juce::String digestOf (const juce::File& file, JobProgress& progress);
-    juce::int64 totalBytes() const;
-
-    const juce::File folder;
-    const juce::BlowFish* cipher;
-    const bool decipherControlFiles;
-    std::vector<std::pair<Line, juce::File>> named; // each line with the file it names, if found
-    juce::StringPairArray digests; // path -> digest, so that a file named twice is read once
-    juce::int64 bytesDone = 0, bytesAll = 0;
-    Report report;
-    bool stopped = false;
-};
 } // namespace DDPChecksums

@@ -3,6 +3,5 @@
 
 bool CDItem::importDDP (juce::File folder, juce::BlowFish* runCipher)
 {
-    cipher = runCipher;
     return DDPReader (*this, folder, runCipher).read();
 }

@@ -45,7 +45,7 @@ public:
 } // namespace
 
 DDPWriter::DDPWriter (CDItem& discToWrite, const juce::File& outputFolder, bool writeCDText,
-                      const juce::BlowFish& runCipher)
+                      const juce::BlowFish* runCipher)
     : disc (discToWrite), folder (outputFolder), withCDText (writeCDText), cipher (runCipher),
       lastTrack (disc.items.isEmpty() ? 0 : disc.items.getLast()->trackNumber)
 {
@@ -160,7 +160,8 @@ bool DDPWriter::writeEnciphered (const juce::String& fileName, const juce::Strin
 {
     juce::MemoryBlock block (text.toRawUTF8(), (size_t) text.length());
     plainDigests.set (fileName, juce::MD5 (block).toHexString());
-    DDPCipher::encipher (block.getData(), block.getSize(), cipher);
+    if (cipher != nullptr)
+        DDPCipher::encipher (block.getData(), block.getSize(), *cipher);
 
     const auto file = fileNamed (fileName);
     auto stream = file.createOutputStream (streamBuffer);

@@ -6,13 +6,13 @@
 #include "formats/BackgroundMD5.h"
 
 // Writes the disc as a DDP 2.00 file set into an empty folder: the audio image, the data image,
-// PQDESCR, CDTEXT.BIN, DDPMS and DDPID (the three control files enciphered with the run's key),
-// and the MD5 checksum file. A failed write anywhere, or a stop request, removes every file
+// PQDESCR, CDTEXT.BIN, DDPMS and DDPID (the three control files enciphered with the run's key, or
+// plain without one), and the MD5 checksum file, which gives the control files' plain texts. A failed write anywhere, or a stop request, removes every file
 // written, so that no incomplete set is ever left looking like a good one.
 class DDPWriter
 {
 public:
-    DDPWriter (CDItem& disc, const juce::File& folder, bool writeCDText, const juce::BlowFish& cipher);
+    DDPWriter (CDItem& disc, const juce::File& folder, bool writeCDText, const juce::BlowFish* cipher);
 
     // True when the whole set was written.
     bool write (JobProgress& progress);
@@ -33,7 +33,7 @@ private:
     CDItem& disc;
     const juce::File folder;
     const bool withCDText;
-    const juce::BlowFish& cipher;
+    const juce::BlowFish* cipher;
     const int lastTrack;
 
     juce::StringPairArray plainDigests; // control file name -> MD5 of its deciphered text

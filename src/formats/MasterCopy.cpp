@@ -17,9 +17,12 @@ bool isControlFile (const juce::String& name)
 
 MasterCopy::MasterCopy (const juce::File& exportFolder, const juce::File& destinationFolder,
                         const juce::BlowFish& runCipher)
-    : source (exportFolder), destination (destinationFolder), cipher (runCipher)
+    : Job ("Keep master", "The master is being copied into your folder."), source (exportFolder),
+      destination (destinationFolder), cipher (runCipher)
 {
 }
+
+MasterCopy::~MasterCopy() { waitUntilEnded(); }
 
 std::vector<MasterCopy::Line> MasterCopy::readChecksums (const juce::File& exportFolder)
 {
@@ -75,30 +78,34 @@ bool MasterCopy::run()
     options.cancelButtonText = "Cancel";
 
     auto& ui = UserInteraction::current();
-    if (! ui.runJob (*this, options) && problem.isEmpty())
-        problem = "User abort.";
-
-    if (problem.isNotEmpty())
-    {
-        ui.showError (problem);
-        return false;
-    }
-
-    ui.showMessage (MessageIcon::information, "Keep Master",
-                    "The master was copied to " + destination.getFullPathName()
-                        + " and checked against its MD5 file: every file is whole.",
-                    "OK");
-    return true;
+    const auto result = runJob (JobStarter::direct(), *this, options, ui);
+    showMessages (ui);
+    return result == JobResult::succeeded;
 }
 
-void MasterCopy::runJob (JobProgress& progress)
+JobResult MasterCopy::work (JobProgress& progress)
+{
+    const auto problem = copyAndCheck (progress);
+    if (problem.isNotEmpty())
+    {
+        noteError (problem);
+        return shouldStop() ? JobResult::cancelled : JobResult::failed;
+    }
+
+    note ({ MessageIcon::information, "Keep Master",
+            "The master was copied to " + destination.getFullPathName()
+                + " and checked against its MD5 file: every file is whole." });
+    return JobResult::succeeded;
+}
+
+juce::String MasterCopy::copyAndCheck (JobProgress& progress)
 {
     const auto lines = readChecksums (source);
     if (lines.empty())
-    {
-        problem = "The master in " + source.getFullPathName() + " has no MD5 file to check a copy against.";
-        return;
-    }
+        return "The master in " + source.getFullPathName() + " has no MD5 file to check a copy against.";
+
+    juce::String problem;
+    bytesDone = 0;
 
     totalBytes = 0;
     for (const auto& line : lines)
@@ -123,6 +130,7 @@ void MasterCopy::runJob (JobProgress& progress)
 
     if (problem.isNotEmpty())
         removeCopies (lines);
+    return problem;
 }
 
 juce::String MasterCopy::copyFile (const juce::String& name, JobProgress& progress)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserInteraction.h"
+#include "app/Job.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -8,10 +8,11 @@
 // plain set (the control files deciphered with the run's key, which is what its MD5 file lists),
 // then checks every file of the copy against that MD5 file. The copy outlives the run; the export
 // does not.
-class MasterCopy : public BackgroundJob
+class MasterCopy : public Job
 {
 public:
     MasterCopy (const juce::File& exportFolder, const juce::File& destination, const juce::BlowFish& runCipher);
+    ~MasterCopy() override;
 
     // The command: asks for a folder (and before files there are replaced), then copies and checks.
     static bool keep (const juce::File& exportFolder, const juce::BlowFish& runCipher);
@@ -23,9 +24,11 @@ public:
     // the problem has been reported and the files copied so far are gone again.
     bool run();
 
-    void runJob (JobProgress& progress) override;
-
 private:
+    JobResult work (JobProgress& progress) override;
+    // The problem that stopped the copy, as the user is told; empty when every file matched.
+    juce::String copyAndCheck (JobProgress& progress);
+
     struct Line
     {
         juce::String digest, name;
@@ -38,6 +41,5 @@ private:
 
     const juce::File source, destination;
     const juce::BlowFish& cipher;
-    juce::String problem;
     juce::int64 totalBytes = 0, bytesDone = 0;
 };

@@ -65,10 +65,6 @@ bool MasterUpload::runInTransferWindow (BackgroundJob& job)
     options.hasProgressBar = true;
     options.hasCancelButton = true;
     options.cancelButtonText = "Cancel";
-    // A cancelled transfer ends within about a second, and clears up within a few more; the
-    // window must never kill it.
-    options.stopTimeoutMs = 30000;
-
     if (stopRequested)
         return false;
 

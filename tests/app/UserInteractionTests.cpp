@@ -1,4 +1,5 @@
 #include "app/DisplayEventPump.h"
+#include "app/JobProgressWindow.h"
 #include "app/JuceUserInteraction.h"
 
 #include "app/KalmeraLookAndFeel.h"
@@ -209,3 +210,71 @@ TEST (JuceUserInteraction, TheFirstFieldHasTheFocusAndTabMovesOnVisibly)
 
     window->exitModalState (0);
 }
+
+namespace
+{
+// Runs until asked to stop, then takes a while to end, as a transfer that closes its connection.
+class SlowToStopJob : public Job
+{
+public:
+    SlowToStopJob() : Job ("slow job", "The master is being uploaded.") {}
+    ~SlowToStopJob() override { waitUntilEnded(); }
+
+private:
+    JobResult work (JobProgress& progress) override
+    {
+        progress.setStatusMessage ("Uploading to server...");
+        progress.setProgress (0.25);
+        while (! shouldStop())
+            juce::Thread::sleep (2);
+        juce::Thread::sleep (300);
+        return JobResult::cancelled;
+    }
+};
+
+void whenJobWindowShown (std::function<void (JobProgressWindow&)> action)
+{
+    juce::Timer::callAfterDelay (20,
+                                 [action]
+                                 {
+                                     auto* window = dynamic_cast<JobProgressWindow*> (
+                                         juce::Component::getCurrentlyModalComponent());
+                                     if (window == nullptr)
+                                         whenJobWindowShown (action);
+                                     else
+                                         action (*window);
+                                 });
+}
+
+TEST (JuceUserInteraction, CancelAsksTheJobToStopAndOnlyItsEndClosesTheWindow)
+{
+    JuceUserInteraction ui;
+    ScopedUserInteraction installed (ui);
+
+    juce::String message, buttonAfterClick;
+    bool enabledAfterClick = true, shownWhileStopping = false;
+    whenJobWindowShown (
+        [&] (JobProgressWindow& window)
+        {
+            message = window.getDescription();
+            window.getCancelButton()->onClick();
+            buttonAfterClick = window.getCancelButton()->getButtonText();
+            enabledAfterClick = window.getCancelButton()->isEnabled();
+            juce::Timer::callAfterDelay (
+                100, [&] { shownWhileStopping = juce::Component::getCurrentlyModalComponent() != nullptr; });
+        });
+
+    SlowToStopJob job;
+    JobWindowOptions window;
+    window.title = "Transfer Progress";
+    window.hasCancelButton = true;
+    window.cancelButtonText = "Cancel";
+    EXPECT_EQ (runJob (JobStarter::direct(), job, window, ui), JobResult::cancelled);
+    EXPECT_FALSE (job.isRunning());
+    EXPECT_TRUE (message.startsWith ("Transfer Progress. Uploading to server...")) << message;
+    EXPECT_EQ (buttonAfterClick, "Stopping...");
+    EXPECT_FALSE (enabledAfterClick);
+    EXPECT_TRUE (shownWhileStopping);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+} // namespace

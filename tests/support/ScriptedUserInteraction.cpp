@@ -3,53 +3,10 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-#include <atomic>
+#include <algorithm>
 
 namespace
 {
-class ScriptedJobThread : public juce::Thread, public JobProgress
-{
-public:
-    ScriptedJobThread (BackgroundJob& jobToRun, std::function<bool (const juce::String&, double)> predicate,
-                       std::function<void (const juce::String&)> statusSink)
-        : juce::Thread ("scripted job"), job (jobToRun), dismissWhen (std::move (predicate)),
-          onStatus (std::move (statusSink))
-    {
-    }
-
-    ~ScriptedJobThread() override { stopThread (20000); }
-
-    void run() override
-    {
-        job.runJob (*this);
-        finished = true;
-    }
-
-    void setProgress (double progress) override { check ({}, progress); }
-
-    void setStatusMessage (const juce::String& text) override
-    {
-        onStatus (text);
-        check (text, 0.0);
-    }
-
-    bool shouldExit() const override { return dismissed || threadShouldExit(); }
-
-    std::atomic<bool> dismissed { false };
-    std::atomic<bool> finished { false };
-
-private:
-    void check (const juce::String& status, double progress)
-    {
-        if (dismissWhen != nullptr && ! dismissed && dismissWhen (status, progress))
-            dismissed = true;
-    }
-
-    BackgroundJob& job;
-    std::function<bool (const juce::String&, double)> dismissWhen;
-    std::function<void (const juce::String&)> onStatus;
-};
-
 juce::StringArray buttonTexts (const std::vector<AlertButton>& buttons)
 {
     juce::StringArray texts;
@@ -58,6 +15,43 @@ juce::StringArray buttonTexts (const std::vector<AlertButton>& buttons)
     return texts;
 }
 } // namespace
+
+// Takes down each status of a job and stops it once the predicate holds.
+class ScriptedUserInteraction::JobWatcher : public Job::Watcher
+{
+public:
+    JobWatcher (ScriptedUserInteraction& owner, Job& watchedJob,
+                std::function<bool (const juce::String&, double)> predicate)
+        : job (watchedJob), interaction (owner), dismissWhen (std::move (predicate))
+    {
+    }
+
+    void statusChanged (Job&, const juce::String& status) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock (interaction.mutex);
+            interaction.jobStatuses.add (status);
+        }
+        check (status, 0.0);
+    }
+
+    void progressChanged (Job&, double progress) override { check ({}, progress); }
+
+    Job& job;
+
+private:
+    void check (const juce::String& status, double progress)
+    {
+        if (dismissWhen != nullptr && dismissWhen (status, progress))
+        {
+            dismissWhen = nullptr;
+            job.cancel();
+        }
+    }
+
+    ScriptedUserInteraction& interaction;
+    std::function<bool (const juce::String&, double)> dismissWhen;
+};
 
 ScriptedUserInteraction::ScriptedUserInteraction() = default;
 
@@ -218,10 +212,8 @@ juce::File ScriptedUserInteraction::runFolderChooser (const FileChooserRequest& 
     return nextFiles ("folder", request)[0];
 }
 
-bool ScriptedUserInteraction::runJob (BackgroundJob& job, const JobWindowOptions& options)
+void ScriptedUserInteraction::jobStarting (Job& job, const JobWindowOptions& options)
 {
-    record ({ "job", MessageIcon::none, options.title, {}, {}, {}, {} });
-
     std::function<bool (const juce::String&, double)> predicate;
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -229,34 +221,22 @@ bool ScriptedUserInteraction::runJob (BackgroundJob& job, const JobWindowOptions
             predicate = std::exchange (dismissPredicate, nullptr);
     }
 
-    ScriptedJobThread thread (job, predicate,
-                              [this] (const juce::String& status)
-                              {
-                                  const std::lock_guard<std::mutex> lock (mutex);
-                                  jobStatuses.add (status);
-                              });
-    thread.startThread();
+    auto watcher = std::make_unique<JobWatcher> (*this, job, std::move (predicate));
+    job.setWatcher (watcher.get());
+    const std::lock_guard<std::mutex> lock (mutex);
+    watchers.push_back (std::move (watcher));
+}
 
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    const bool onMessageThread = mm != nullptr && mm->isThisTheMessageThread();
+JobResult ScriptedUserInteraction::runJob (Job& job, const JobWindowOptions& options)
+{
+    record ({ "job", MessageIcon::none, options.title, {}, {}, {}, {} });
+    job.waitUntilEnded();
+    job.setWatcher (nullptr);
 
-    while (thread.isThreadRunning() && ! thread.dismissed)
-    {
-        if (onMessageThread)
-            mm->runDispatchLoopUntil (2);
-        else
-            juce::Thread::sleep (2);
-    }
-
-    if (thread.dismissed && ! thread.finished)
-    {
-        thread.signalThreadShouldExit();
-        thread.waitForThreadToExit (options.stopTimeoutMs);
-        return false;
-    }
-
-    thread.waitForThreadToExit (-1);
-    return ! thread.dismissed;
+    const std::lock_guard<std::mutex> lock (mutex);
+    watchers.erase (std::remove_if (watchers.begin(), watchers.end(), [&job] (auto& w) { return &w->job == &job; }),
+                    watchers.end());
+    return job.getResult();
 }
 
 void ScriptedUserInteraction::runDialog (const DialogRequest& request)

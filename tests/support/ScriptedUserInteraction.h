@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/Job.h"
 #include "app/UserInteraction.h"
 
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 // Records every call a user would see and answers from queues, so that a test can assert the exact
@@ -58,7 +60,9 @@ public:
     juce::Array<juce::File> runOpenChooser (const FileChooserRequest& request) override;
     juce::File runSaveChooser (const FileChooserRequest& request) override;
     juce::File runFolderChooser (const FileChooserRequest& request) override;
-    bool runJob (BackgroundJob& job, const JobWindowOptions& options) override;
+    void jobStarting (Job& job, const JobWindowOptions& options) override;
+    using UserInteraction::runJob;
+    JobResult runJob (Job& job, const JobWindowOptions& options) override;
     void runDialog (const DialogRequest& request) override;
     bool openUrl (const juce::URL& url) override;
 
@@ -66,6 +70,8 @@ public:
     void whileDialogIsOpen (std::function<void (juce::Component&)> action);
 
 private:
+    class JobWatcher;
+
     void record (Call call);
     juce::Array<juce::File> nextFiles (const juce::String& kind, const FileChooserRequest& request);
 
@@ -77,6 +83,7 @@ private:
     std::function<bool (const juce::String&, double)> dismissPredicate;
     juce::String dismissJobTitle;
     juce::StringArray jobStatuses;
+    std::vector<std::unique_ptr<JobWatcher>> watchers;
     std::function<void (juce::Component&)> dialogAction;
     std::atomic<bool> browserAvailable { true };
 
