@@ -5,6 +5,23 @@
 
 #include <vector>
 
+// What the master is made from; the numbers are those the project file's state has always used.
+enum class MasterType
+{
+    files = 0,
+    audioCD = 1,
+    ddpImage = 2
+};
+
+// How far the work on a master has gone.
+enum class ProjectStage
+{
+    editing,
+    finished, // the master has been made and checked; an edit makes it again
+    testCdBurned,
+    delivered
+};
+
 // What a project keeps besides the disc: the kind of master, the client's details and how far the
 // work has gone.
 struct ProjectState
