@@ -1,5 +1,6 @@
 #include "formats/CDAudioBytes.h"
 #include "formats/DDPCipher.h"
+#include "formats/ExportJob.h"
 
 #include "support/DiscFixtures.h"
 #include "support/HandMadeSet.h"
@@ -455,6 +456,25 @@ TEST_F (DDPWriterTest, OnlyTheRunsKeyDeciphersTheControlFiles)
     EXPECT_TRUE (plain ("DDPID").startsWith ("DDP 2.00"));
     const juce::BlowFish otherKey ("12345678", 8);
     EXPECT_FALSE (decipherFile (output.getChildFile ("DDPID"), otherKey).toString().startsWith ("DDP 2.00"));
+}
+
+// A set for others to read (the command line's export): the control files plain, and md5sum checks
+// every file against the checksum file as it stands.
+TEST_F (DDPWriterTest, WithoutTheRunsKeyTheControlFilesArePlainAndMd5sumChecksTheSet)
+{
+    addFiles (disc, { makeWav (sources.get(), "a.wav", 588 * 400, 1) });
+    ExportJob job (disc, output, false, nullptr);
+    ASSERT_EQ (job.checkBeforeStart(), "");
+    EXPECT_EQ (runJob (JobStarter::direct(), job, {}, ui), JobResult::succeeded);
+
+    EXPECT_TRUE (output.getChildFile ("DDPID").loadFileAsString().startsWith ("DDP 2.00"));
+    EXPECT_TRUE (output.getChildFile ("DDPMS").loadFileAsString().startsWith ("VVVM"));
+    juce::String said;
+    EXPECT_EQ (TestHelpers::runTool (
+                   { "sh", "-c", "cd '" + output.getFullPathName() + "' && md5sum -c MD5-Checksum.md5" }, &said),
+               0)
+        << said;
+    EXPECT_EQ (said.trim(), "DDPID: OK\nDDPMS: OK\nPQDESCR: OK\nIMAGE.DAT: OK");
 }
 
 TEST_F (DDPWriterTest, McnAndIsrcsFillTheirFieldsExactly)

@@ -1,7 +1,35 @@
 #include "support/TestHelpers.h"
 
+#include <cstdlib>
+
 namespace TestHelpers
 {
+namespace
+{
+juce::File makeFolder (const char* environmentName, const char* prefix)
+{
+    juce::String pattern ("/tmp/");
+    pattern << prefix << "XXXXXX";
+    juce::HeapBlock<char> path (pattern.getNumBytesAsUTF8() + 1, true);
+    pattern.copyToUTF8 (path.get(), pattern.getNumBytesAsUTF8() + 1);
+    if (mkdtemp (path.get()) == nullptr)
+        return {};
+    setenv (environmentName, path.get(), 1);
+    return juce::File (path.get());
+}
+} // namespace
+
+ProcessFolders::ProcessFolders()
+    : home (makeFolder ("HOME", "tavlo-test-home-")), temporary (makeFolder ("TMPDIR", "tavlo-test-tmp-"))
+{
+}
+
+ProcessFolders::~ProcessFolders()
+{
+    home.deleteRecursively();
+    temporary.deleteRecursively();
+}
+
 TempFolder::TempFolder()
     : folder (
         juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tavlo-test-", "", false))

@@ -7,6 +7,21 @@
 
 namespace TestHelpers
 {
+// A home and a temporary folder of the test process's own, set as HOME and TMPDIR for its lifetime:
+// tests never touch the real home folder, nor folders that other test processes pick by name.
+class ProcessFolders
+{
+public:
+    ProcessFolders();
+    ~ProcessFolders();
+
+    bool isReady() const { return home != juce::File() && temporary != juce::File(); }
+
+private:
+    juce::File home, temporary;
+    JUCE_DECLARE_NON_COPYABLE (ProcessFolders)
+};
+
 // A fresh folder under the temporary directory, removed with everything in it at the end.
 class TempFolder
 {
