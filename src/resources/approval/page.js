@@ -12,8 +12,9 @@
     return e;
   }
   function clock(seconds) {
-    const negative = seconds < 0;
-    const s = Math.floor(Math.abs(seconds) + 1e-6);
+    // Before a track's start (in its pause) the time counts down to it, as on a CD player.
+    const negative = seconds < -1e-6;
+    const s = negative ? Math.ceil(-seconds - 1e-6) : Math.floor(seconds + 1e-6);
     return (negative ? "-" : "") + String(Math.floor(s / 60)).padStart(2, "0") + ":" + String(s % 60).padStart(2, "0");
   }
   function two(n) { return String(n).padStart(2, "0"); }
@@ -172,6 +173,10 @@
   }
   function toggle() { if (audio.paused) audio.play(); else audio.pause(); }
   for (const event of ["timeupdate", "play", "pause", "seeked", "loadedmetadata"]) audio.addEventListener(event, show);
+  // The media element tells its time only four times a second: the clock follows it more closely.
+  let ticking = 0;
+  audio.addEventListener("play", () => { clearInterval(ticking); ticking = setInterval(show, 50); });
+  audio.addEventListener("pause", () => clearInterval(ticking));
   $("play").addEventListener("click", toggle);
   $("previous").addEventListener("click", previous);
   $("next").addEventListener("click", next);
