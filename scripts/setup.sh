@@ -19,7 +19,7 @@ packages=(
   libcairo2-dev
   # test tools and fixtures
   xvfb xauth x11-utils xdotool imagemagick fonts-liberation
-  sox flac xorriso genisoimage libburn-dev cdrskin
+  sox flac xorriso genisoimage libburn-dev cdrskin unzip
   # independent readers of the disc images the test-CD recorder writes; strace watches which files
   # the reading of a hostile disc image opens
   cdrdao libcdio-utils strace
@@ -37,6 +37,8 @@ packages=(
   libcdio-dev libcdio-paranoia-dev
   # loudness and true peak of the master; ffmpeg measures the same audio independently in the tests
   libebur128-dev ffmpeg
+  # the approval page is opened, played and decoded in a headless browser by the tests
+  chromium chromium-driver python3-selenium
 )
 
 want=()

@@ -207,13 +207,17 @@ Master describe (const CDItem& disc, const juce::File& setFolder, const MasterCh
     if (measurements != nullptr)
         master.measurements = *measurements;
 
+    // A data track from its index 1 (after its pregap) to its end.
     for (const auto* item : disc.dataItems)
     {
-        if (! master.dataTracks.empty() && master.dataTracks.back().track == item->trackNumber)
-            continue;
-        const auto sectors = item->indexOffset + item->duration.getTimeInFrames();
-        master.dataTracks.push_back ({ item->trackNumber, item->startTime, CDDuration (0, 0, sectors),
-                                       (juce::int64) item->duration.getTimeInFrames() * DDPRecords::dataSectorSize });
+        const auto startsTrack = master.dataTracks.empty() || master.dataTracks.back().track != item->trackNumber;
+        if (startsTrack)
+            master.dataTracks.push_back ({ item->trackNumber, item->startTime, {}, 0 });
+        auto& track = master.dataTracks.back();
+        if (item->indexNumber == 0)
+            track.start = CDDuration (item->getEndFrame());
+        track.length = CDDuration (item->getEndFrame()) - track.start;
+        track.bytes = (juce::int64) track.length.getTimeInFrames() * DDPRecords::dataSectorSize;
     }
     return master;
 }

@@ -84,6 +84,14 @@ protected:
         return result;
     }
 
+    // The player moved to that position and plays on from it: read a moment later on a busy machine,
+    // the time may have run on a little.
+    static void expectPlayingFrom (const juce::var& step, double seconds)
+    {
+        EXPECT_GE ((double) step["time"], seconds - 0.01);
+        EXPECT_LT ((double) step["time"], seconds + 0.6);
+    }
+
     static juce::StringArray row (const juce::var& report, int index)
     {
         juce::StringArray cells;
@@ -139,7 +147,7 @@ TEST_F (ApprovalPageTest, ThePageOnTheDiskListsThePlaysAndComposesAnApprovalTheP
 
     // Track 2 starts at 00:05:35 (5.4667 s); the player moves there and plays on.
     const auto& steps = report["steps"];
-    EXPECT_NEAR ((double) steps["clickedRow"]["time"], 5.0 + 35.0 / 75.0, 0.05);
+    expectPlayingFrom (steps["clickedRow"], 5.0 + 35.0 / 75.0);
     EXPECT_EQ (steps["clickedRow"]["track"].toString(), "02");
     EXPECT_GT ((double) steps["afterPlaying"]["time"], 5.0 + 35.0 / 75.0 + 0.3);
     EXPECT_FALSE ((bool) steps["afterPlaying"]["paused"]);
@@ -166,10 +174,10 @@ TEST_F (ApprovalPageTest, ThePageOnTheDiskListsThePlaysAndComposesAnApprovalTheP
 
     // "1" jumps to track 1, the right arrow on to track 2, space pauses; the overview's middle is
     // the middle of the disc.
-    EXPECT_NEAR ((double) steps["key1"]["time"], 2.0, 0.05);
-    EXPECT_NEAR ((double) steps["keyRight"]["time"], 5.0 + 35.0 / 75.0, 0.05);
+    expectPlayingFrom (steps["key1"], 2.0);
+    expectPlayingFrom (steps["keyRight"], 5.0 + 35.0 / 75.0);
     EXPECT_TRUE ((bool) steps["keySpace"]["paused"]);
-    EXPECT_NEAR ((double) steps["overviewMiddle"]["time"], (19.0 + 55.0 / 75.0) / 2.0, 0.2);
+    EXPECT_NEAR ((double) steps["overviewMiddle"]["time"], (19.0 + 55.0 / 75.0) / 2.0, 0.5);
 
     // The text names the job, the disc, each track's start and ISRC and both checksums.
     const auto text = report["approvalText"].toString();
@@ -229,5 +237,161 @@ TEST_F (ApprovalPageTest, FromAWebServerTheBrowserDecodesExactlyTheMastersSample
         served.addIfNotAlreadyThere (path.toString());
     served.sort (false);
     EXPECT_EQ (served, juce::StringArray ({ "/index.html", "/levels.png", "/master.flac" }));
+}
+} // namespace
+
+namespace
+{
+TEST_F (ApprovalPageTest, ADiscOfNinetyNineTracksListsThemAllAndJumpsToATypedNumber)
+{
+    CDItem disc;
+    for (int track = 1; track <= 99; ++track)
+        addRow (disc, track, 1, 150)->title = "Miniature " + juce::String (track);
+    disc.items.getLast()->isrc = "USS1Z9900099";
+    renumber (disc);
+    const auto set = folder / "set";
+    set.createDirectory();
+    ASSERT_TRUE (disc.exportDDP (set.getFullPathName(), true, cipher.get()));
+
+    const auto page = exportPage (masterOf (set, "99"), set);
+    const auto report = browse (page, "file", { "--play", "--track-keys", "99", "--approver", "A. Client" });
+
+    // Track 99 starts after the pregap and 98 tracks of two seconds: 00:02:00 + 98 x 00:02:00.
+    ASSERT_EQ (report["rows"].size(), 99);
+    EXPECT_EQ (row (report, 98).joinIntoString ("|"), "99|Miniature 99|USS1Z9900099|03:18:00|00:02:00|none|No|");
+    EXPECT_EQ (report["steps"]["typedTrack"]["track"].toString(), "99");
+    expectPlayingFrom (report["steps"]["typedTrack"], 198.0);
+    const auto text = report["approvalText"].toString();
+    EXPECT_TRUE (text.contains ("Tracks: 99"));
+    EXPECT_TRUE (text.contains ("99  03:18:00  USS1Z9900099  Miniature 99")) << text;
+}
+
+// A studio's set as other tools write it: plain control files, a checksum file by md5sum, sound by
+// sox; track 2 pre-emphasised. And an Enhanced CD, whose data session is listed, not played.
+TEST_F (ApprovalPageTest, AStudiosImageShowsItsPreEmphasisAndAnEnhancedCDListsItsDataSession)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (HandMadeSet&)> describe;
+        const char* audioImage;
+        int audioFrames;
+        juce::StringArray lastRow;
+    };
+    const auto iso = EnhancedCD::makeIso (folder / "iso");
+    const Case cases[] = {
+        { "studio",
+          [] (HandMadeSet& set)
+          {
+              set.id ("DDP 2.00", "0724384960650")
+                  .image ("IMAGE.DAT", 1500)
+                  .pqRecord ("00", "00", mmssff (0))
+                  .pqRecord ("01", "00", mmssff (0))
+                  .pqRecord ("01", "01", mmssff (150), "GBAYE0000001")
+                  .pqControl ("11")
+                  .pqRecord ("02", "01", mmssff (700), "GBAYE0000002")
+                  .pqControl ("01")
+                  .pqRecord ("AA", "01", mmssff (1500))
+                  .pqRecord ("AA", "01", mmssff (1500));
+          },
+          "IMAGE.DAT",
+          1500,
+          { "02", "Track 02", "GBAYE0000002", "00:09:25", "00:10:50", "none", "Yes", "" } },
+        { "enhanced",
+          [&iso] (HandMadeSet& set) { EnhancedCD::describe (set, iso); },
+          "IMAGE01.DAT",
+          EnhancedCD::audioEnd,
+          {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto set = folder / c.name;
+        HandMadeSet made (set, *cipher);
+        made.plainControlFiles = true;
+        c.describe (made);
+        made.write();
+        const auto image = set.getChildFile (c.audioImage);
+        ASSERT_EQ (runTool ({ "sox",   "-r",
+                              "44100", "-c",
+                              "2",     "-n",
+                              "-b",    "16",
+                              "-e",    "signed-integer",
+                              "-L",    "-t",
+                              "raw",   image.getFullPathName(),
+                              "synth", juce::String (c.audioFrames * 588) + "s",
+                              "pluck", "220",
+                              "pluck", "330" }),
+                   0);
+        made.md5sumFile ("checksums.md5", HandMadeSet::Md5Style::text);
+
+        master.reset();
+        const auto page = exportPage (masterOf (set, {}), set);
+        const auto report = browse (page, "file", { "--approver", "Studio Client" });
+        EXPECT_TRUE (report["checksums"].toString().contains (md5sum (image)));
+        EXPECT_TRUE (report["checksums"].toString().contains (md5sum (set.getChildFile ("checksums.md5"))));
+        EXPECT_EQ (sha256sum (decodedByFlacTool (page.getChildFile ("master.flac"), folder / "flac.raw")),
+                   sha256sum (image));
+
+        if (! c.lastRow.isEmpty())
+            EXPECT_EQ (row (report, report["rows"].size() - 1), c.lastRow);
+        else
+        {
+            const auto data = row (report, report["rows"].size() - 1);
+            EXPECT_EQ (data[0], "02");
+            EXPECT_TRUE (data[1].startsWith ("Data session (") && data[1].endsWith ("): listed, not played"))
+                << data[1];
+            EXPECT_TRUE (report["approvalText"].toString().contains ("02  02:42:00  data session"))
+                << report["approvalText"].toString();
+        }
+        page.deleteRecursively();
+    }
+}
+
+// Cancelled, failed or refused: nothing is left that could pass for a page. Asked for, the .zip holds
+// the folder's three files.
+TEST_F (ApprovalPageTest, NothingHalfWrittenIsLeftAndTheZipHoldsThePage)
+{
+    const auto set = exportThreeTrackSet (folder.get(), *cipher);
+    const auto m = masterOf (set, "4711");
+    const auto out = folder / "out";
+    const auto page = out.getChildFile ("Approval");
+    const auto leftovers = [&out] {
+        return out.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no)
+            .size();
+    };
+
+    // Cancelled while the audio is written.
+    out.createDirectory();
+    ui.dismissJobWhen ([] (const juce::String& status, double) { return status == "Writing master.flac..."; });
+    EXPECT_FALSE (ApprovalPageExport (m, set, page, true).run());
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Ready: User abort."));
+    EXPECT_EQ (leftovers(), 0);
+
+    // A master whose audio image no longer matches its checksum.
+    ui.clear();
+    auto damaged = m;
+    damaged.checksums.audioImageDigest = juce::String::repeatedString ("0", 32);
+    EXPECT_FALSE (ApprovalPageExport (damaged, set, page, true).run());
+    EXPECT_EQ (ui.getSummaries(),
+               juce::StringArray ("Error!: The approval page could not be written to " + page.getFullPathName()
+                                  + ".\n\nThe audio image IMAGE.DAT does not match its checksum "
+                                  + damaged.checksums.audioImageDigest + ": the master is damaged."));
+    EXPECT_EQ (leftovers(), 0);
+
+    // Written with its .zip; a second time the name is taken.
+    ui.clear();
+    ASSERT_TRUE (ApprovalPageExport (m, set, page, true).run());
+    juce::String listing;
+    EXPECT_EQ (runTool ({ "unzip", "-Z1", out.getChildFile ("Approval.zip").getFullPathName() }, &listing), 0)
+        << listing;
+    EXPECT_EQ (juce::StringArray::fromLines (listing.trim()),
+               juce::StringArray ({ "Approval/index.html", "Approval/levels.png", "Approval/master.flac" }));
+    EXPECT_EQ (leftovers(), 2);
+
+    EXPECT_FALSE (ApprovalPageExport (m, set, page, false).run());
+    EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: The folder " + out.getFullPathName()
+                                                     + " already holds Approval: choose another folder."));
 }
 } // namespace

@@ -216,7 +216,8 @@
     lines.push("Running time: " + master.runningTime);
     lines.push("Tracks: " + tracks.length, "");
     for (const t of tracks)
-      lines.push(two(t.number) + "  " + t.start + "  " + (t.isrc || "no ISRC     ") + "  " + (t.title || "") + (t.performer ? " / " + t.performer : ""));
+      lines.push((two(t.number) + "  " + t.start + "  " + (t.isrc || "no ISRC     ") + "  " + (t.title || "") +
+                  (t.performer ? " / " + t.performer : "")).trimEnd());
     for (const d of master.dataTracks) lines.push(two(d.number) + "  " + d.start + "  data session");
     lines.push("");
     lines.push("Audio image MD5 (" + sums.audioImage + "): " + sums.audioImageMD5);
