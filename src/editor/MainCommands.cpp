@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/InstructionsView.h"
 #include "app/UserInteraction.h"
+#include "editor/MasterApproval.h"
 #include "editor/MasterExports.h"
 #include "editor/PreflightWindow.h"
 #include "editor/ProjectDocument.h"
@@ -11,10 +12,11 @@
 
 MainCommands::MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& mainScreen,
                             juce::UndoManager& undo, PreviewController& previewController, ProjectSteps& projectSteps,
-                            MasterExports& masterExports, ProjectDocument& projectDocument,
-                            PreflightWindow& preflightWindow)
+                             MasterExports& masterExports, MasterApproval& masterApproval,
+                             ProjectDocument& projectDocument, PreflightWindow& preflightWindow)
     : commandManager (commandsShown), screen (mainScreen), undoManager (undo), preview (previewController),
-      steps (projectSteps), exports (masterExports), document (projectDocument), preflight (preflightWindow)
+      steps (projectSteps), exports (masterExports), approval (masterApproval), document (projectDocument),
+      preflight (preflightWindow)
 {
 }
 
@@ -40,6 +42,9 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
             menu.addCommandItem (commandManager, saveProjectAsCommand);
             menu.addSeparator();
             menu.addCommandItem (commandManager, keepMasterCommand);
+            menu.addSeparator();
+            menu.addCommandItem (commandManager, exportApprovalPageCommand);
+            menu.addCommandItem (commandManager, recordApprovalCommand);
             menu.addSeparator();
             menu.addCommandItem (commandManager, juce::StandardApplicationCommandIDs::quit);
             break;
@@ -79,7 +84,7 @@ void MainCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
     commands.addArray ({ audioSettingsCommand, instructionsCommand, aboutCommand, undoCommand, redoCommand,
                          openDDPImageCommand, exportCueWavCommand, pqSheetCommand, newProjectCommand,
                          openProjectCommand, saveProjectCommand, saveProjectAsCommand, keepMasterCommand,
-                         preflightCommand });
+                         preflightCommand, exportApprovalPageCommand, recordApprovalCommand });
 }
 
 void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -151,6 +156,17 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
             info.setInfo ("Keep Master...", "Copies the finished master into a folder of your choice.", "File", 0);
             info.setActive (idle && document.hasMaster());
             break;
+        case exportApprovalPageCommand:
+            info.setInfo ("Export Approval Page...",
+                          "Writes a page for the client that plays the exact master and composes the approval", "File",
+                          0);
+            info.setActive (idle && approval.hasMaster());
+            break;
+        case recordApprovalCommand:
+            info.setInfo ("Record Approval...", "Records the client's approval of this master in the project", "File",
+                          0);
+            info.setActive (idle && approval.hasMaster());
+            break;
         default:
             break;
     }
@@ -206,6 +222,12 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             return true;
         case keepMasterCommand:
             document.keepMaster();
+            return true;
+        case exportApprovalPageCommand:
+            approval.exportPage();
+            return true;
+        case recordApprovalCommand:
+            approval.record();
             return true;
         default:
             return false;

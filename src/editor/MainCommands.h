@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MasterApproval;
 class MasterExports;
 class PreflightWindow;
 class PreviewController;
@@ -9,8 +10,9 @@ class ProjectDocument;
 class ProjectSteps;
 
 // The menu bar of the main screen and the commands behind it: "File" (new, open, the recent
-// projects, save, save as, keep the master, quit), "Tools" (audio settings, opening a DDP image, the CUE/WAV export, the PQ
-// sheet and the preflight), "Edit" (undo, redo) and "Help" (instructions, about). Every command but saving waits
+// projects, save, save as, keep the master, the client's approval page and approval, quit), "Tools"
+// (audio settings, opening a DDP image, the CUE/WAV export, the PQ sheet and the preflight), "Edit"
+// (undo, redo) and "Help" (instructions, about). Every command but saving waits
 // while the preview plays.
 class MainCommands : public juce::MenuBarModel, public juce::ApplicationCommandTarget
 {
@@ -30,7 +32,9 @@ public:
         saveProjectCommand = 0x200a,
         saveProjectAsCommand = 0x200b,
         keepMasterCommand = 0x200c,
-        preflightCommand = 0x200d
+        preflightCommand = 0x200d,
+        exportApprovalPageCommand = 0x200e,
+        recordApprovalCommand = 0x200f
     };
 
     // The items of the "Open Recent" menu: this id plus the project's place in the list.
@@ -40,7 +44,8 @@ public:
     // stay empty. Dialogs open centred on the screen.
     MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& screen,
                   juce::UndoManager& undoManager, PreviewController& preview, ProjectSteps& steps,
-                  MasterExports& exports, ProjectDocument& document, PreflightWindow& preflight);
+                  MasterExports& exports, MasterApproval& approval, ProjectDocument& document,
+                  PreflightWindow& preflight);
 
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;
@@ -60,6 +65,7 @@ private:
     PreviewController& preview;
     ProjectSteps& steps;
     MasterExports& exports;
+    MasterApproval& approval;
     ProjectDocument& document;
     PreflightWindow& preflight;
 

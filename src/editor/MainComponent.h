@@ -4,6 +4,7 @@
 #include "disc/DiscView.h"
 #include "editor/DiscFields.h"
 #include "editor/MainCommands.h"
+#include "editor/MasterApproval.h"
 #include "editor/MasterExports.h"
 #include "editor/MasterPreflight.h"
 #include "editor/PreflightWindow.h"
@@ -117,6 +118,7 @@ public:
     ProjectSteps& getSteps() { return steps; }
     StudioMaster& getStudioMaster() { return studio; }
     MasterExports& getExports() { return exports; }
+    MasterApproval& getApproval() { return approval; }
     MainCommands& getCommands() { return commands; }
     MasterPreflight& getPreflight() { return preflight; }
     PreflightWindow& getPreflightWindow() { return preflightWindow; }
@@ -190,6 +192,7 @@ private:
     juce::UndoManager undoManager { 30000, 30 };
     StudioMaster studio { *this };
     MasterExports exports { *this };
+    MasterApproval approval { *this };
     ProjectDocument document { *this };
     MainCommands commands;
     juce::File exportFolder;

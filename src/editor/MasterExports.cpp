@@ -53,11 +53,11 @@ PQSheet MasterExports::makePQSheet() const
         setFolder == juce::File() ? std::vector<DDPChecksums::Line>() : PQSheet::checksumsOf (setFolder), name);
     sheet.preflight = juce::StringArray::fromLines (screen.getPreflight().makeReport().toText ("Preflight of " + name));
     sheet.preflight.removeEmptyStrings (false);
+    if (const auto approval = screen.getApproval().approvalOf (setFolder))
+        sheet.approval = MasterApproval::describe (*approval);
     return sheet;
 }
 
-// The DDP image the disc plays from: the studio's, or the one this program wrote when it finished
-// the master. A disc that still plays its source files has none.
 juce::File MasterExports::fileSetFolder() const
 {
     auto& studio = screen.getStudioMaster();

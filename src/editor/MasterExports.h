@@ -19,12 +19,15 @@ public:
     // Shows the PQ sheet, which the user may save as PDF from there.
     void showPQSheet();
 
-    // The sheet of the master as it stands, with the checksums of its file set once it has one.
+    // The sheet of the master as it stands, with the checksums of its file set once it has one
+    // and the client's approval when it is of this master.
     PQSheet makePQSheet() const;
 
-private:
+    // The DDP image the disc plays from (the studio's, or the one finished from the project); none
+    // while the disc plays its source files.
     juce::File fileSetFolder() const;
 
+private:
     MainComponent& screen;
 
     JUCE_DECLARE_NON_COPYABLE (MasterExports)

@@ -122,8 +122,13 @@ const CDItem& ProjectDocument::discToKeep() const
 ProjectState ProjectDocument::currentState() const
 {
     const auto& client = screen.getClientDetails();
-    return { screen.masterType,   client.jobNumber,    client.serverNumber,
-             client.emailAddress, screen.testCdBurned, screen.projectLocked };
+    return { screen.masterType,
+             client.jobNumber,
+             client.serverNumber,
+             client.emailAddress,
+             screen.testCdBurned,
+             screen.projectLocked,
+             screen.getApproval().getRecorded() };
 }
 
 void ProjectDocument::applyState (const ProjectState& state)
@@ -135,6 +140,7 @@ void ProjectDocument::applyState (const ProjectState& state)
         screen.getFTPproperties();
     screen.testCdBurned = state.testCdBurned;
     screen.projectLocked = state.locked;
+    screen.getApproval().setRecorded (state.approval);
 
     // A studio's image is where its audio is read from, wherever the user found it again.
     if (state.masterType == MainComponent::ddpImageMaster)

@@ -200,7 +200,7 @@ void ProjectSteps::stepThree()
         return;
 
     if (! mayDeliverMaster() || ! screen.getPreflightWindow().allowsStep (true) || ! MasterUpload::acknowledge()
-        || ! screen.finishProject())
+        || ! screen.finishProject() || ! screen.getApproval().confirmDelivery())
         return;
 
     if (multiDiscToggle.getToggleState()

@@ -26,6 +26,7 @@ struct PQSheet
     juce::StringArray preflight; // the preflight report's lines, on a page of their own; none: no page
     juce::String madeBy; // the application and its version
     juce::String date;
+    juce::StringArray approval; // who approved the master and when, then the remarks; empty without
 
     // The sheet of a numbered disc and the checksum lines of its file set.
     static PQSheet of (const CDItem& disc, std::vector<DDPChecksums::Line> checksums, const juce::String& masterName);

@@ -262,6 +262,12 @@ std::vector<Block> blocksOf (const PQSheet& sheet)
     for (const auto& line : sheet.checksums)
         blocks.push_back (checksumBlock (line));
 
+    blocks.push_back (headingBlock ("Client approval"));
+    if (sheet.approval.isEmpty())
+        blocks.push_back (noteBlock ("No approval of this master was recorded."));
+    for (const auto& line : sheet.approval)
+        blocks.push_back (noteBlock (line));
+
     blocks.push_back (signatureBlock());
 
     if (! sheet.preflight.isEmpty())

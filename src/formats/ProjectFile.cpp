@@ -58,6 +58,9 @@ public:
         master->setAttribute ("testCdBurned", state.testCdBurned ? "true" : "false");
         master->setAttribute ("locked", state.locked ? "true" : "false");
 
+        if (state.approval.has_value())
+            root->addChildElement (state.approval->toXml().release());
+
         auto* client = root->createNewChildElement ("CLIENT");
         client->setAttribute ("jobNumber", state.jobNumber);
         client->setAttribute ("serverNumber", state.serverNumber);
@@ -167,8 +170,8 @@ public:
         if (master == nullptr || client == nullptr || discElement == nullptr || pregap == nullptr || markers == nullptr)
             return false;
 
-        return readState (*master, *client, state) && readDisc (*discElement) && readSources (root)
-               && readItem (*pregap, *disc.pregapItem) && readList (root, "AUDIO", disc.items)
+        return readState (*master, *client, state) && readApproval (root, state) && readDisc (*discElement)
+               && readSources (root) && readItem (*pregap, *disc.pregapItem) && readList (root, "AUDIO", disc.items)
                && readList (root, "DATA", disc.dataItems) && readMarkers (*markers) && lengthFits();
     }
 
@@ -191,6 +194,14 @@ private:
         state.emailAddress = client.getStringAttribute ("email");
 
         return state.masterType >= 0 && numbers.allValid() && clientNumbers.allValid();
+    }
+
+    // An approval that names no approver or no valid checksum is damage.
+    static bool readApproval (const juce::XmlElement& root, ProjectState& state)
+    {
+        const auto* element = root.getChildByName (ClientApproval::xmlTag);
+        state.approval = element != nullptr ? ClientApproval::fromXml (*element) : std::nullopt;
+        return element == nullptr || state.approval.has_value();
     }
 
     bool readDisc (const juce::XmlElement& element)

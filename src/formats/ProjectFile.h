@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disc/CDItem.h"
+#include "formats/ClientApproval.h"
 #include "formats/SourceFacts.h"
 
 #include <vector>
@@ -32,6 +33,7 @@ struct ProjectState
     juce::String emailAddress;
     bool testCdBurned = false;
     bool locked = false;
+    std::optional<ClientApproval> approval = std::nullopt; // the client's, as recorded
 };
 
 // A source file that the items of a read project refer to, as the project file described it.

@@ -563,10 +563,11 @@ TEST_F (MainScreen, StepThreeWithoutATestCDAsksFirst)
     EXPECT_EQ (warning.buttons, juce::StringArray ({ "Ignore", "Cancel" }));
     EXPECT_EQ (s.getExportFolder(), juce::File());
 
-    // "Ignore", the preflight's warnings and "AGREED" finish the master; a multi-disc set asks for
-    // the disc number.
+    // "Ignore", the preflight's warnings and "AGREED" finish the master ("Upload Anyway" without the
+    // client's approval); a multi-disc set asks for the disc number.
     goOnAtPreflight();
     s.getMultiDiscToggle().setToggleState (true, juce::dontSendNotification);
+    ui.answerOkCancel (true);
     ui.answerOkCancel (true);
     ui.answerOkCancel (true);
     ui.answerAlert (0);

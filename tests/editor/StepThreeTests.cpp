@@ -28,12 +28,14 @@ protected:
             .set ("ftpsecurity", "none");
     }
 
-    // A loaded master, then step 3 with "Ignore" (no test CD) and "AGREED".
+    // A loaded master, then step 3 with "Ignore" (no test CD), "AGREED" and "Upload Anyway" (no
+    // approval of the client's).
     void uploadFreshMaster()
     {
         auto& s = open();
         loadFiles (makeFiles ({ 400, 300 }));
         ui.clear();
+        ui.answerOkCancel (true);
         ui.answerOkCancel (true);
         ui.answerOkCancel (true);
         click (s.getUploadButton());
@@ -61,6 +63,8 @@ TEST_F (StepThree, TheDeliveredMasterLocksTheProject)
     uploadFreshMaster();
 
     EXPECT_EQ (ui.getSummaries().strings.getLast(), "Ready!: Upload registered.");
+    EXPECT_TRUE (
+        ui.getSummaries().joinIntoString ("\n").contains ("No Approval: The client has not approved this master"));
     EXPECT_EQ (ui.getCalls ("question")[1].buttons, (juce::StringArray { "AGREED", "Cancel" }));
     EXPECT_TRUE (screen->projectLocked);
     EXPECT_TRUE (screen->getAlbumTitleEditor().isReadOnly());
@@ -136,6 +140,7 @@ TEST_F (StepThree, WithoutAServerTheTimedStageCanBeCancelled)
     loadFiles (makeFiles ({ 400, 300 }));
     ui.answerOkCancel (true);
     ui.answerOkCancel (true);
+    ui.answerOkCancel (true); // "Upload Anyway"
     ui.dismissJobWhen ([] (const juce::String&, double progress) { return progress >= 0.05; }, "Transfer Progress");
     click (s.getUploadButton());
 

@@ -278,6 +278,7 @@ TEST_F (StudioMasterScreen, UploadedTheStudiosFilesArriveByteForByte)
     goOnAtPreflight();
     ui.answerOkCancel (true); // no test CD
     ui.answerOkCancel (true); // "AGREED"
+    ui.answerOkCancel (true); // "Upload Anyway", without the client's approval
     click (s.getUploadButton());
 
     EXPECT_EQ (ui.getSummaries().strings.getLast(), "Ready!: Upload registered.");

@@ -1,0 +1,177 @@
+#include "editor/MasterApproval.h"
+
+#include "editor/MainComponent.h"
+#include "formats/ApprovalPageExport.h"
+
+namespace
+{
+enum AlertResults
+{
+    cancelled = 0,
+    first = 1,
+    second = 2
+};
+
+juce::String masterNameOf (MainComponent& screen, const juce::File& setFolder)
+{
+    const auto& job = screen.getClientDetails().jobNumber;
+    const auto& title = screen.getDisc().title;
+    return screen.getStudioMaster().isOpen() ? setFolder.getFileName()
+           : job.isNotEmpty()                ? "Job " + job
+           : title.isNotEmpty()              ? title
+                                             : juce::String ("Master");
+}
+} // namespace
+
+MasterApproval::MasterApproval (MainComponent& mainScreen) : screen (mainScreen) {}
+
+bool MasterApproval::hasMaster() const { return ! screen.getDisc().items.isEmpty(); }
+
+juce::File MasterApproval::finishedMaster()
+{
+    screen.getPreview().stopForStep();
+    const auto folder = screen.getExports().fileSetFolder();
+    if (folder != juce::File() || ! screen.finishProject())
+        return folder;
+    return screen.getExports().fileSetFolder();
+}
+
+std::optional<MasterChecksums> MasterApproval::checksumsOf (const juce::File& setFolder) const
+{
+    const auto sums = MasterChecksums::of (setFolder, ApprovalPage::audioImageOf (screen.getDisc()));
+    if (! sums.has_value())
+        UserInteraction::current().showError ("The audio image of the master in " + setFolder.getFullPathName()
+                                              + " could not be read.");
+    return sums;
+}
+
+void MasterApproval::exportPage()
+{
+    auto& ui = UserInteraction::current();
+    if (! hasMaster())
+        return;
+    const auto master = finishedMaster();
+    if (master == juce::File())
+        return;
+    const auto sums = checksumsOf (master);
+    if (! sums.has_value())
+        return;
+
+    FileChooserRequest request;
+    request.title = "Choose the folder for the approval page...";
+    const auto parent = ui.chooseFolder (request);
+    if (parent == juce::File())
+        return;
+
+    const auto name = juce::File::createLegalFileName ("Approval " + masterNameOf (screen, master));
+    AlertRequest packing;
+    packing.icon = MessageIcon::question;
+    packing.title = "Export Approval Page";
+    packing.message = "The page, the master's audio and its overview go into the folder \"" + name + "\" in "
+                      + parent.getFullPathName() + ".\n\nPack them into one .zip file as well, to send as one file?";
+    packing.buttons = { { "Folder Only", first }, { "Folder and .zip", second }, { "Cancel", cancelled } };
+    const auto choice = ui.runAlert (packing).result;
+    if (choice == cancelled)
+        return;
+
+    const auto target = parent.getChildFile (name);
+    ApprovalPageExport job (ApprovalPage::describe (screen.getDisc(), master, *sums,
+                                                    screen.getClientDetails().jobNumber, masterNameOf (screen, master),
+                                                    nullptr),
+                            master, target, choice == second);
+    if (! job.run())
+        return;
+
+    ui.showMessage (MessageIcon::information, "Export finished",
+                    "The approval page was written to " + target.getFullPathName()
+                        + (choice == second ? " and packed into " + job.zipFile().getFileName() : juce::String())
+                        + ".\n\nSend it to the client: opened in any browser, it plays the master and composes the "
+                          "approval text to send back.",
+                    "OK");
+}
+
+juce::String MasterApproval::readText()
+{
+    auto& ui = UserInteraction::current();
+    AlertRequest source;
+    source.icon = MessageIcon::question;
+    source.title = "Record Approval";
+    source.message = "Copy the approval text the client sent you and choose \"Paste\", or open it from a file.";
+    source.buttons = { { "Paste", first }, { "Open File...", second }, { "Cancel", cancelled } };
+    const auto choice = ui.runAlert (source).result;
+    if (choice == first)
+        return juce::SystemClipboard::getTextFromClipboard();
+    if (choice != second)
+        return {};
+
+    FileChooserRequest request;
+    request.title = "Open the approval text...";
+    request.patterns = "*.txt;*.eml;*";
+    const auto files = ui.chooseFilesToOpen (request);
+    return files.isEmpty() ? juce::String() : files.getFirst().loadFileAsString();
+}
+
+void MasterApproval::record()
+{
+    auto& ui = UserInteraction::current();
+    if (! hasMaster())
+        return;
+    const auto master = finishedMaster();
+    if (master == juce::File())
+        return;
+    const auto sums = checksumsOf (master);
+    if (! sums.has_value())
+        return;
+
+    const auto text = readText();
+    if (text.trim().isEmpty())
+        return;
+
+    const auto verdict = checkApproval (text, *sums);
+    if (! verdict.approval.has_value())
+    {
+        ui.showMessage (MessageIcon::warning, "Approval Not Recorded", verdict.problem, "OK");
+        return;
+    }
+
+    recorded = verdict.approval;
+    screen.getDocument().changed();
+    ui.showMessage (MessageIcon::information, "Approval Recorded",
+                    "The approval of " + recorded->approver + " (" + recorded->date
+                        + ") was recorded for this master. The PQ sheet shows it.",
+                    "OK");
+}
+
+std::optional<ClientApproval> MasterApproval::approvalOf (const juce::File& setFolder) const
+{
+    if (! recorded.has_value() || setFolder == juce::File())
+        return std::nullopt;
+    const auto sums = MasterChecksums::of (setFolder, ApprovalPage::audioImageOf (screen.getDisc()));
+    return sums.has_value() && recorded->approves (*sums) ? recorded : std::nullopt;
+}
+
+bool MasterApproval::confirmDelivery()
+{
+    const auto master = screen.getExports().fileSetFolder();
+    if (approvalOf (master).has_value())
+        return true;
+
+    const auto text = recorded.has_value()
+                          ? "The approval of " + recorded->approver + " (" + recorded->date
+                                + ") is for another master: the master has changed since the client approved it."
+                          : juce::String ("The client has not approved this master: no approval of it was recorded.");
+    return UserInteraction::current().askOkCancel (
+        MessageIcon::warning, "No Approval",
+        text
+            + "\n\nYou can send the client the approval page (File > Export Approval Page...) and record the "
+              "approval (File > Record Approval...) before the master goes to the plant.",
+        "Upload Anyway", "Cancel");
+}
+
+juce::StringArray MasterApproval::describe (const ClientApproval& approval)
+{
+    juce::StringArray lines { "Approved by " + approval.approver + " on " + approval.date + "." };
+    for (const auto& line : juce::StringArray::fromLines (approval.remarks))
+        lines.add ((lines.size() == 1 ? "Remarks: " : "") + line);
+    return lines;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "formats/ClientApproval.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+class MainComponent;
+
+// The client's approval of the master: the approval page exported for the client (File > Export
+// Approval Page...), the approval text brought back and recorded in the project (File > Record
+// Approval...), and the reminder when a master goes to the plant without an approval of it.
+class MasterApproval
+{
+public:
+    explicit MasterApproval (MainComponent& screen);
+
+    bool hasMaster() const;
+
+    // Finishes the master when it is not yet (as steps 2 and 3 do), asks where the page goes and
+    // whether a .zip goes with it, and writes it.
+    void exportPage();
+
+    // Finishes the master when it is not yet, takes the client's text from the clipboard or a file
+    // and records it when it approves this master; a text for another master is refused.
+    void record();
+
+    // Before the finished master goes out: true when it was approved, or when the user goes on
+    // without an approval after the reminder.
+    bool confirmDelivery();
+
+    // The approval recorded in the project, if any, and whether it is of this master.
+    const std::optional<ClientApproval>& getRecorded() const { return recorded; }
+    void setRecorded (std::optional<ClientApproval> approval) { recorded = std::move (approval); }
+
+    // The recorded approval when it approves the master in that folder (a DDP file set).
+    std::optional<ClientApproval> approvalOf (const juce::File& setFolder) const;
+
+    // What the PQ sheet says of the approval: who and when, then the remarks.
+    static juce::StringArray describe (const ClientApproval& approval);
+
+private:
+    // The folder of the finished master, finishing it first when needed; none after a failure
+    // (reported) or when the user cancelled.
+    juce::File finishedMaster();
+    std::optional<MasterChecksums> checksumsOf (const juce::File& setFolder) const;
+    juce::String readText();
+
+    MainComponent& screen;
+    std::optional<ClientApproval> recorded;
+
+    JUCE_DECLARE_NON_COPYABLE (MasterApproval)
+};
