@@ -64,7 +64,7 @@ int run (const juce::File& work, int rounds)
     const auto sums = MasterChecksums::of (set, image.getFileName());
     if (! sums.has_value())
         return 2;
-    const auto described = ApprovalPage::describe (master, set, *sums, "4711", "Benchmark", nullptr);
+    const auto described = ApprovalPage::describe (master, *sums, "4711", "Benchmark", nullptr);
 
     std::optional<double> peakBeforeExport;
     const auto exportStep = [&] (int) -> std::optional<Times>

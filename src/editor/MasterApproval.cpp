@@ -75,9 +75,8 @@ void MasterApproval::exportPage()
         return;
 
     const auto target = parent.getChildFile (name);
-    ApprovalPageExport job (ApprovalPage::describe (screen.getDisc(), master, *sums,
-                                                    screen.getClientDetails().jobNumber, masterNameOf (screen, master),
-                                                    nullptr),
+    ApprovalPageExport job (ApprovalPage::describe (screen.getDisc(), *sums, screen.getClientDetails().jobNumber,
+                                                    masterNameOf (screen, master), nullptr),
                             master, target, choice == second);
     if (! job.run())
         return;

@@ -1,6 +1,5 @@
 #include "formats/ApprovalPage.h"
 
-#include "formats/DDPReader.h"
 #include "formats/DDPRecords.h"
 
 #include <ApprovalPageResources.h>
@@ -32,30 +31,6 @@ juce::String fill (const juce::String& pageTemplate, const juce::StringPairArray
         rest = rest.substring (end + 2);
     }
     return out + rest;
-}
-
-// The tracks whose PQ control field says pre-emphasis: only a plain descriptor from another tool
-// can say so, as this program never writes one.
-std::vector<int> preEmphasisedTracks (const juce::File& setFolder)
-{
-    std::vector<int> tracks;
-    if (! DDPReader::hasPlainControlFiles (setFolder))
-        return tracks;
-
-    juce::MemoryBlock pq;
-    DDPReader::findInFolder (setFolder, DDPRecords::pqFileName).loadFileAsData (pq);
-    const auto* bytes = static_cast<const char*> (pq.getData());
-    for (size_t at = 0; at + DDPRecords::pqRecordSize <= pq.getSize(); at += DDPRecords::pqRecordSize)
-    {
-        const juce::String record (bytes + at, (size_t) DDPRecords::pqRecordSize);
-        const auto track = record.substring (4, 6).getIntValue(), index = record.substring (6, 8).getIntValue();
-        const auto control = record.substring (16, 17).getHexValue32();
-        const auto isAudio = (control & 4) == 0;
-        if (index == 1 && track > 0 && isAudio && (control & 1) != 0
-            && std::find (tracks.begin(), tracks.end(), track) == tracks.end())
-            tracks.push_back (track);
-    }
-    return tracks;
 }
 
 // Each track's row that starts it (index 1), and its first row (its pause, when it has one).
@@ -101,9 +76,7 @@ juce::var trackData (const ApprovalPage::Master& master, const std::vector<Track
     track->setProperty ("pauseSeconds", seconds (bounds[t].firstRow));
     track->setProperty ("length", (end - start.start).toString());
     track->setProperty ("lengthSeconds", seconds (end - start.start));
-    const auto& emphasised = master.preEmphasised;
-    track->setProperty ("preEmphasis",
-                        std::find (emphasised.begin(), emphasised.end(), start.track) != emphasised.end());
+    track->setProperty ("preEmphasis", start.flags.contains ("PRE"));
 
     juce::Array<juce::var> indexes;
     for (const auto& row : sheet.rows)
@@ -196,14 +169,13 @@ juce::String audioImageOf (const CDItem& disc)
     return {};
 }
 
-Master describe (const CDItem& disc, const juce::File& setFolder, const MasterChecksums& checksums,
-                 const juce::String& jobNumber, const juce::String& masterName, const MasterMeasurements* measurements)
+Master describe (const CDItem& disc, const MasterChecksums& checksums, const juce::String& jobNumber,
+                 const juce::String& masterName, const MasterMeasurements* measurements)
 {
     Master master;
     master.sheet = PQSheet::of (disc, {}, masterName);
     master.jobNumber = jobNumber;
     master.checksums = checksums;
-    master.preEmphasised = preEmphasisedTracks (setFolder);
     if (measurements != nullptr)
         master.measurements = *measurements;
 

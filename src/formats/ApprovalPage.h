@@ -28,16 +28,15 @@ struct Master
     PQSheet sheet; // texts, MCN, running time, index points, master name, maker and date
     juce::String jobNumber;
     MasterChecksums checksums;
-    std::vector<int> preEmphasised; // tracks whose audio is pre-emphasised
     std::vector<DataTrack> dataTracks; // an Enhanced CD's data session: listed, not played
     std::optional<MasterMeasurements> measurements;
 
     int tracks() const { return sheet.tracks; }
 };
 
-// The master of a numbered disc read from (or written as) the DDP file set in setFolder.
-Master describe (const CDItem& disc, const juce::File& setFolder, const MasterChecksums& checksums,
-                 const juce::String& jobNumber, const juce::String& masterName, const MasterMeasurements* measurements);
+// The master of a numbered disc read from (or written as) a DDP file set with these checksums.
+Master describe (const CDItem& disc, const MasterChecksums& checksums, const juce::String& jobNumber,
+                 const juce::String& masterName, const MasterMeasurements* measurements);
 
 // The image file of the disc's audio session, as its rows name it; empty for a disc without audio.
 juce::String audioImageOf (const CDItem& disc);

@@ -163,7 +163,7 @@ TEST_F (StepThree, AFailedNoticeAfterADeliveryIsOfferedAgainWithoutSendingTheMas
     auto& s = open();
     loadFiles (makeFiles ({ 400, 300 }));
     ui.clear();
-    for (const bool answer : { true, true, true, false }) // Ignore, AGREED, Tell Again, Later
+    for (const bool answer : { true, true, true, true, false }) // Ignore, AGREED, Upload Anyway, Tell Again, Later
         ui.answerOkCancel (answer);
     click (s.getUploadButton());
 
@@ -172,10 +172,10 @@ TEST_F (StepThree, AFailedNoticeAfterADeliveryIsOfferedAgainWithoutSendingTheMas
         "told: The plant's web service answered with status 500: the upload was not registered.\n\nDatabase down"
         "\n\nTell the plant again? The master is not sent again.";
     const auto questions = ui.getCalls ("question");
-    ASSERT_EQ (questions.size(), 4u);
-    EXPECT_EQ (questions[2].summary(), untold);
+    ASSERT_EQ (questions.size(), 5u);
     EXPECT_EQ (questions[3].summary(), untold);
-    EXPECT_EQ (questions[3].buttons, (juce::StringArray { "Tell Again", "Later" }));
+    EXPECT_EQ (questions[4].summary(), untold);
+    EXPECT_EQ (questions[4].buttons, (juce::StringArray { "Tell Again", "Later" }));
     EXPECT_EQ (noticesSent(), 2);
     expectOpen();
     const auto image = ftp.root().getChildFile ("AB12345/IMAGE.DAT");

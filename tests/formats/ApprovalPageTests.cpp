@@ -50,7 +50,7 @@ protected:
         renumber (master);
         const auto sums = MasterChecksums::of (set, ApprovalPage::audioImageOf (master));
         EXPECT_TRUE (sums.has_value());
-        return ApprovalPage::describe (master, set, *sums, job, set.getFileName(), figures);
+        return ApprovalPage::describe (master, *sums, job, set.getFileName(), figures);
     }
 
     juce::File exportPage (const ApprovalPage::Master& m, const juce::File& set, bool zip = false)
