@@ -64,9 +64,10 @@ juce::Image LevelOverview::draw() const
             const auto& column = columns[t][(size_t) x];
             if (column.samples == 0)
                 continue;
-            const auto peak = juce::jmax (0.5f, (float) column.peak / 32768.0f * (half - 1.0f));
-            const auto rms =
-                (float) std::sqrt (column.sumOfSquares / (double) column.samples) / 32768.0f * (half - 1.0f);
+            // On a square-root scale quiet passages still show, as on a mastering engineer's overview.
+            const auto scaled = [half] (double level) { return (float) std::sqrt (level / 32768.0) * (half - 1.0f); };
+            const auto peak = juce::jmax (0.5f, scaled (column.peak));
+            const auto rms = scaled (std::sqrt (column.sumOfSquares / (double) column.samples));
             g.setColour (peakColour);
             g.fillRect ((float) x, middle - peak, 1.0f, 2.0f * peak);
             g.setColour (rmsColour);
