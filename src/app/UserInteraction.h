@@ -100,6 +100,16 @@ struct JobWindowOptions
     bool hasProgressBar = true;
     bool hasCancelButton = false;
     juce::String cancelButtonText;
+
+    // "Please wait..." with a progress bar and "Cancel": the window of the exports.
+    static JobWindowOptions cancellableExport()
+    {
+        JobWindowOptions window;
+        window.title = "Please wait...";
+        window.hasCancelButton = true;
+        window.cancelButtonText = "Cancel";
+        return window;
+    }
 };
 
 struct FileChooserRequest

@@ -45,17 +45,24 @@ std::optional<MasterChecksums> MasterApproval::checksumsOf (const juce::File& se
     return sums;
 }
 
+std::optional<MasterApproval::Finished> MasterApproval::finishedWithChecksums()
+{
+    if (! hasMaster())
+        return std::nullopt;
+    const auto master = finishedMaster();
+    if (master == juce::File())
+        return std::nullopt;
+    const auto sums = checksumsOf (master);
+    return sums.has_value() ? std::optional<Finished> ({ master, *sums }) : std::nullopt;
+}
+
 void MasterApproval::exportPage()
 {
     auto& ui = UserInteraction::current();
-    if (! hasMaster())
+    const auto finished = finishedWithChecksums();
+    if (! finished.has_value())
         return;
-    const auto master = finishedMaster();
-    if (master == juce::File())
-        return;
-    const auto sums = checksumsOf (master);
-    if (! sums.has_value())
-        return;
+    const auto& [master, sums] = *finished;
 
     FileChooserRequest request;
     request.title = "Choose the folder for the approval page...";
@@ -75,7 +82,7 @@ void MasterApproval::exportPage()
         return;
 
     const auto target = parent.getChildFile (name);
-    ApprovalPageExport job (ApprovalPage::describe (screen.getDisc(), *sums, screen.getClientDetails().jobNumber,
+    ApprovalPageExport job (ApprovalPage::describe (screen.getDisc(), sums, screen.getClientDetails().jobNumber,
                                                     masterNameOf (screen, master), nullptr),
                             master, target, choice == second);
     if (! job.run())
@@ -113,20 +120,15 @@ juce::String MasterApproval::readText()
 void MasterApproval::record()
 {
     auto& ui = UserInteraction::current();
-    if (! hasMaster())
-        return;
-    const auto master = finishedMaster();
-    if (master == juce::File())
-        return;
-    const auto sums = checksumsOf (master);
-    if (! sums.has_value())
+    const auto finished = finishedWithChecksums();
+    if (! finished.has_value())
         return;
 
     const auto text = readText();
     if (text.trim().isEmpty())
         return;
 
-    const auto verdict = checkApproval (text, *sums);
+    const auto verdict = checkApproval (text, finished->checksums);
     if (! verdict.approval.has_value())
     {
         ui.showMessage (MessageIcon::warning, "Approval Not Recorded", verdict.problem, "OK");

@@ -44,6 +44,12 @@ private:
     // The folder of the finished master, finishing it first when needed; none after a failure
     // (reported) or when the user cancelled.
     juce::File finishedMaster();
+    struct Finished
+    {
+        juce::File folder;
+        MasterChecksums checksums;
+    };
+    std::optional<Finished> finishedWithChecksums();
     std::optional<MasterChecksums> checksumsOf (const juce::File& setFolder) const;
     juce::String readText();
 

@@ -58,11 +58,7 @@ bool ApprovalPageExport::run()
         return false;
     }
 
-    JobWindowOptions window;
-    window.title = "Please wait...";
-    window.hasProgressBar = true;
-    window.hasCancelButton = true;
-    window.cancelButtonText = "Cancel";
+    const auto window = JobWindowOptions::cancellableExport();
 
     const auto ranToEnd = ui.runJob (*this, window);
     if (ranToEnd && done)

@@ -120,11 +120,7 @@ bool CueWavExport::run()
         return false;
     }
 
-    JobWindowOptions window;
-    window.title = "Please wait...";
-    window.hasProgressBar = true;
-    window.hasCancelButton = true;
-    window.cancelButtonText = "Cancel";
+    const auto window = JobWindowOptions::cancellableExport();
 
     const auto result = runJob (JobStarter::direct(), *this, window, ui);
     showMessages (ui);
