@@ -426,8 +426,8 @@ TEST (Application, ClosingTheWindowDuringAnUploadAsksThenStopsAndQuits)
     ASSERT_TRUE (passSplash (title)) << XWindows::describeWindows();
     const auto mainWindow = XWindows::findWindow (title);
 
-    // Step 3: "Ignore" the missing test CD, go on past the preflight's warnings, "AGREED", and the
-    // master starts to go out.
+    // Step 3: "Ignore" the missing test CD, go on past the preflight's warnings, "AGREED", "Upload
+    // Anyway" without the client's approval, and the master starts to go out.
     const auto job = ftp.root().getChildFile ("AB12345");
     const auto sending = [&]
     {
@@ -443,6 +443,8 @@ TEST (Application, ClosingTheWindowDuringAnUploadAsksThenStopsAndQuits)
                     XWindows::pressKeys (warning, { "Return" });
                 else if (const auto preflight = XWindows::findWindow ("Preflight"); preflight != 0)
                     XWindows::pressKeys (preflight, { "Return" });
+                else if (const auto reminder = XWindows::findWindow ("No Approval"); reminder != 0)
+                    XWindows::pressKeys (reminder, { "Return" });
                 else if (const auto agreement = XWindows::findWindow (""); agreement != 0)
                     XWindows::pressKeys (agreement, { "Return" });
                 else
