@@ -145,7 +145,9 @@ TEST (Application, StartsWithTheSplashThenTheMainWindowAndShutsDownInOrder)
     const auto file = window->getMainComponent()->getCommands().getMenuForIndex (0, "File");
     for (juce::PopupMenu::MenuItemIterator item (file); item.next();)
         fileMenu.add (item.getItem().text);
-    EXPECT_EQ (fileMenu.joinIntoString ("|"), "New|Open...|Open Recent||Save|Save As...||Keep Master...||Quit");
+    EXPECT_EQ (
+        fileMenu.joinIntoString ("|"),
+        "New|Open...|Open Recent||Save|Save As...||Keep Master...||Export Approval Page...|Record Approval...||Quit");
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), KalmeraLookAndFeel::getInstance());
 
     app.shutdown();
