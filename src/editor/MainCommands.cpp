@@ -12,8 +12,8 @@
 
 MainCommands::MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& mainScreen,
                             juce::UndoManager& undo, PreviewController& previewController, ProjectSteps& projectSteps,
-                             MasterExports& masterExports, MasterApproval& masterApproval,
-                             ProjectDocument& projectDocument, PreflightWindow& preflightWindow)
+                            MasterExports& masterExports, MasterApproval& masterApproval,
+                            ProjectDocument& projectDocument, PreflightWindow& preflightWindow)
     : commandManager (commandsShown), screen (mainScreen), undoManager (undo), preview (previewController),
       steps (projectSteps), exports (masterExports), approval (masterApproval), document (projectDocument),
       preflight (preflightWindow)

@@ -40,9 +40,8 @@ juce::File MainComponent::getTemporaryFolder() { return juce::File::getSpecialLo
 
 //==================================================================================================
 MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpen)
-    : mainWindow (window),
-      commands (commandManagerOf (window), *this, undoManager, preview, steps, exports, approval, document,
-                preflightWindow)
+    : mainWindow (window), commands (commandManagerOf (window), *this, undoManager, preview, steps, exports, approval,
+                                     document, preflightWindow)
 {
     preflight.addChangeListener (this);
     createScreenLabels();
