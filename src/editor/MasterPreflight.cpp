@@ -3,6 +3,30 @@
 #include "app/StoredSettings.h"
 #include "editor/Preflight.h"
 
+namespace
+{
+// Waits on its own thread for the figures that the message thread takes in.
+class FiguresWait : public BackgroundJob
+{
+public:
+    explicit FiguresWait (const MasterPreflight& p) : preflight (p) {}
+
+    void runJob (JobProgress& progress) override
+    {
+        progress.setStatusMessage ("Measuring the audio...");
+        while (! preflight.isDone() && ! progress.shouldExit())
+        {
+            progress.setProgress (preflight.getProgress());
+            juce::Thread::sleep (20);
+        }
+    }
+
+private:
+    const MasterPreflight& preflight;
+};
+
+} // namespace
+
 MasterPreflight::MasterPreflight (const CDItem& discShown) : disc (discShown) { analysis.addListener (this); }
 
 MasterPreflight::~MasterPreflight() { analysis.removeListener (this); }
@@ -71,4 +95,17 @@ void MasterPreflight::analysisFailed (int, int track)
     unreadableTrack = track;
     done = true;
     sendChangeMessage();
+}
+
+bool MasterPreflight::waitForFigures (const juce::String& title)
+{
+    if (isDone())
+        return true;
+
+    FiguresWait wait (*this);
+    JobWindowOptions options;
+    options.title = title;
+    options.hasCancelButton = true;
+    options.cancelButtonText = "Cancel";
+    return UserInteraction::current().runJob (wait, options) && isDone();
 }

@@ -33,6 +33,10 @@ public:
     bool isDone() const { return done; }
     double getProgress() const { return progress; }
 
+    // Message thread: waits for the figures behind a window with Cancel, its title given; false
+    // when the user cancelled first.
+    bool waitForFigures (const juce::String& title);
+
     // The plant's rules as the settings give them now, applied to the disc and its figures.
     PreflightReport makeReport() const;
 

@@ -4,26 +4,6 @@
 
 namespace
 {
-// Waits on its own thread for the figures that the message thread takes in.
-class FiguresWait : public BackgroundJob
-{
-public:
-    explicit FiguresWait (const MasterPreflight& p) : preflight (p) {}
-
-    void runJob (JobProgress& progress) override
-    {
-        progress.setStatusMessage ("Measuring the audio...");
-        while (! preflight.isDone() && ! progress.shouldExit())
-        {
-            progress.setProgress (preflight.getProgress());
-            juce::Thread::sleep (20);
-        }
-    }
-
-private:
-    const MasterPreflight& preflight;
-};
-
 // The findings that are not passed, one per line: what the user saw when going on.
 juce::String notPassed (const PreflightReport& report)
 {
@@ -46,18 +26,7 @@ void PreflightWindow::show()
     UserInteraction::current().runDialog ({ title, &view, juce::Colour (0xfff0f0f0), true, true, &screen });
 }
 
-bool PreflightWindow::waitForFigures()
-{
-    if (preflight.isDone())
-        return true;
-
-    FiguresWait wait (preflight);
-    JobWindowOptions options;
-    options.title = title;
-    options.hasCancelButton = true;
-    options.cancelButtonText = "Cancel";
-    return UserInteraction::current().runJob (wait, options) && preflight.isDone();
-}
+bool PreflightWindow::waitForFigures() { return preflight.waitForFigures (title); }
 
 bool PreflightWindow::allowsStep (bool uploading)
 {
