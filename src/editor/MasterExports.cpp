@@ -44,15 +44,13 @@ PQSheet MasterExports::makePQSheet() const
 {
     const auto setFolder = fileSetFolder();
     const auto& studio = screen.getStudioMaster();
-    const auto name = studio.isOpen()                                    ? studio.getFolder().getFileName()
-                      : screen.getClientDetails().jobNumber.isNotEmpty() ? "Job " + screen.getClientDetails().jobNumber
-                                                                         : juce::String ("Project");
+    const auto name = PQSheet::masterNameOf (studio.isOpen() ? studio.getFolder() : juce::File(),
+                                             screen.getClientDetails().jobNumber);
 
     auto sheet = PQSheet::of (
         screen.getDisc(),
         setFolder == juce::File() ? std::vector<DDPChecksums::Line>() : PQSheet::checksumsOf (setFolder), name);
-    sheet.preflight = juce::StringArray::fromLines (screen.getPreflight().makeReport().toText ("Preflight of " + name));
-    sheet.preflight.removeEmptyStrings (false);
+    sheet.setPreflight (screen.getPreflight().makeReport().toText ("Preflight of " + name));
     if (const auto approval = screen.getApproval().approvalOf (setFolder))
         sheet.approval = MasterApproval::describe (*approval);
     return sheet;

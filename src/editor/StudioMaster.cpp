@@ -50,19 +50,9 @@ bool StudioMaster::verify()
 
 void StudioMaster::report (const DDPChecksums::Report& result)
 {
-    auto& ui = UserInteraction::current();
-    const auto details = "\n\n" + result.describe();
-
-    if (! result.hasChecksums())
-        ui.showWarning ("The DDP image has no checksum file: its files cannot be verified. A checksum file of this "
-                        "program will be added when it is uploaded.");
-    else if (! result.allMatch())
-        ui.showError ("The DDP image does not match its checksums: it can not be burned or uploaded." + details);
-    else if (! result.unlisted.isEmpty())
-        ui.showWarning ("Every file named in the checksum files matches its checksum; some files have none." + details);
-    else
-        ui.showMessage (MessageIcon::information, "Checksums verified",
-                        "Every file of the DDP image matches its checksum." + details, "OK");
+    const auto verdict = result.verdict();
+    const auto details = result.hasChecksums() ? "\n\n" + result.describe() : juce::String();
+    UserInteraction::current().showMessage (verdict.icon, verdict.title, verdict.text + details, "OK");
 }
 
 bool StudioMaster::mayDeliver()
@@ -75,8 +65,7 @@ bool StudioMaster::mayDeliver()
 
     if (checked->hasChecksums() && ! checked->allMatch())
     {
-        UserInteraction::current().showError (
-            "The DDP image does not match its checksums: it can not be burned or uploaded.\n\n" + checked->describe());
+        UserInteraction::current().showError (DDPChecksums::mismatchText + "\n\n" + checked->describe());
         return false;
     }
     return true;

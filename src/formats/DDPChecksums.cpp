@@ -98,6 +98,8 @@ std::optional<Line> parseLine (const juce::String& line)
     return parsed;
 }
 
+} // namespace
+
 const char* statusText (Status status)
 {
     switch (status)
@@ -111,7 +113,6 @@ const char* statusText (Status status)
     }
     return "missing";
 }
-} // namespace
 
 std::vector<Line> parse (const juce::String& text)
 {
@@ -194,3 +195,17 @@ std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* ru
 }
 
 } // namespace DDPChecksums
+
+DDPChecksums::Report::Verdict DDPChecksums::Report::verdict() const
+{
+    if (! hasChecksums())
+        return { MessageIcon::warning, "Warning!",
+                 "The DDP image has no checksum file: its files cannot be verified. A checksum file of this "
+                 "program will be added when it is uploaded." };
+    if (! allMatch())
+        return { MessageIcon::warning, "Error!", mismatchText };
+    if (! unlisted.isEmpty())
+        return { MessageIcon::warning, "Warning!",
+                 "Every file named in the checksum files matches its checksum; some files have none." };
+    return { MessageIcon::information, "Checksums verified", "Every file of the DDP image matches its checksum." };
+}

@@ -29,6 +29,9 @@ enum class Status
     missing
 };
 
+// "OK", "FAILED" or "missing", as the report's lines give a file's status.
+const char* statusText (Status status);
+
 struct FileResult
 {
     juce::String name;
@@ -46,6 +49,19 @@ struct Report
 
     // One line per file ("NAME: OK", "NAME: FAILED", "NAME: missing"), then the files without one.
     juce::String describe() const;
+
+    // What the user is told of a studio's image so verified, before the lines of describe().
+    struct Verdict
+    {
+        MessageIcon icon = MessageIcon::information;
+        juce::String title, text;
+    };
+    Verdict verdict() const;
+};
+
+// The text of the verdict on an image whose files do not all match.
+inline const juce::String mismatchText {
+    "The DDP image does not match its checksums: it can not be burned or uploaded."
 };
 
 // A line of a checksum file as this program writes it: "HASH *NAME" and CR LF. A name holding a

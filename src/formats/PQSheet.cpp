@@ -44,3 +44,16 @@ std::vector<DDPChecksums::Line> PQSheet::checksumsOf (const juce::File& folder)
             lines.push_back (line);
     return lines;
 }
+
+juce::String PQSheet::masterNameOf (const juce::File& studioImage, const juce::String& jobNumber)
+{
+    return studioImage != juce::File() ? studioImage.getFileName()
+           : jobNumber.isNotEmpty()    ? "Job " + jobNumber
+                                       : juce::String ("Project");
+}
+
+void PQSheet::setPreflight (const juce::String& reportText)
+{
+    preflight = juce::StringArray::fromLines (reportText);
+    preflight.removeEmptyStrings (false);
+}

@@ -33,4 +33,11 @@ struct PQSheet
 
     // The checksum lines of every checksum file of the folder.
     static std::vector<DDPChecksums::Line> checksumsOf (const juce::File& folder);
+
+    // How a sheet and a preflight name the master: by the studio's image folder (when it is one),
+    // else by the job, else "Project".
+    static juce::String masterNameOf (const juce::File& studioImage, const juce::String& jobNumber);
+
+    // The preflight page: the report's text, without its blank lines.
+    void setPreflight (const juce::String& reportText);
 };
