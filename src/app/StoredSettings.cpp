@@ -2,6 +2,8 @@
 
 #include "app/Branding.h"
 
+#include <atomic>
+
 namespace
 {
 juce::CriticalSection& instanceLock()
@@ -12,6 +14,7 @@ juce::CriticalSection& instanceLock()
 
 StoredSettings* instance = nullptr;
 bool creatingInstance = false;
+std::atomic<bool> readOnlyFile { false };
 
 juce::File& olderLocationOverride()
 {
@@ -87,6 +90,8 @@ StoredSettings::StoredSettings() { flush(); }
 StoredSettings::~StoredSettings()
 {
     flush();
+    if (readOnlyFile) // the defaults a first run fills in stay unwritten too
+        props->setNeedsToBeSaved (false);
     props.reset();
 }
 
@@ -144,8 +149,16 @@ void StoredSettings::reload()
     lastOnDisk = theirs;
 }
 
+void StoredSettings::setReadOnly (bool readOnly) { readOnlyFile = readOnly; }
+
 void StoredSettings::save()
 {
+    if (readOnlyFile)
+    {
+        props->setNeedsToBeSaved (false);
+        return;
+    }
+
     reload();
     props->save();
     const juce::ScopedLock lock (props->getLock());

@@ -34,6 +34,10 @@ public:
     // Key order and values of a first run.
     static const juce::StringPairArray& getDefaults();
 
+    // A program that only reads the settings (the command line, which runs beside the window) never
+    // writes the file; what it changes lasts as long as it runs.
+    static void setReadOnly (bool readOnly);
+
 private:
     StoredSettings();
     ~StoredSettings();
