@@ -1,0 +1,82 @@
+#pragma once
+
+#include "cli/Console.h"
+#include "cli/TerminalInteraction.h"
+
+#include <optional>
+#include <string>
+
+// What every command is given: its options as parsed, where it writes and who answers for the user.
+struct CommandOptions
+{
+    bool json = false, quiet = false, plain = false, yes = false, no = false;
+    bool strict = false; // check: warnings fail too
+    std::string master, output; // the master named and where a product goes
+};
+
+namespace ExitCode
+{
+constexpr int done = 0, failed = 1, usage = 2, interrupted = 130;
+}
+
+// A command's end: its exit code and the data its result event carries.
+struct CommandResult
+{
+    int exitCode = ExitCode::done;
+    juce::DynamicObject::Ptr data { new juce::DynamicObject() };
+};
+
+inline CommandResult failedWith (int exitCode = ExitCode::failed)
+{
+    CommandResult result;
+    result.exitCode = exitCode;
+    return result;
+}
+
+struct CommandContext
+{
+    const CommandOptions& options;
+    Console& console;
+    TerminalInteraction& ui;
+};
+
+class MasterInput;
+
+// The folder a command writes its product into, given as its output: made when it is new, and
+// removed again at the end unless the product was kept.
+class OutputFolder
+{
+public:
+    explicit OutputFolder (const CommandContext& context);
+    ~OutputFolder();
+
+    bool isReady() const { return ready; }
+    const juce::File& get() const { return folder; }
+    void keep() { kept = true; }
+
+private:
+    const juce::File folder;
+    const bool madeHere;
+    bool ready = true, kept = false;
+
+    JUCE_DECLARE_NON_COPYABLE (OutputFolder)
+};
+
+namespace Commands
+{
+// The master the options name, when it is of a kind the command takes; otherwise none, after a
+// usage error.
+std::optional<juce::File> masterPath (const CommandContext& context, bool projectAllowed, bool imageAllowed);
+
+// The master the options name, opened; a usage error when the path is of a kind the command does
+// not take, a failure when it cannot be read. The master is only set when the result is done.
+CommandResult openMaster (const CommandContext& context, MasterInput& master, bool projectAllowed, bool imageAllowed);
+
+CommandResult info (const CommandContext& context);
+CommandResult check (const CommandContext& context);
+CommandResult exportImage (const CommandContext& context);
+CommandResult verify (const CommandContext& context);
+CommandResult pqSheet (const CommandContext& context);
+CommandResult cueWav (const CommandContext& context);
+CommandResult preflight (const CommandContext& context);
+} // namespace Commands

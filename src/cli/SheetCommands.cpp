@@ -1,0 +1,118 @@
+#include "cli/Command.h"
+#include "cli/MasterInput.h"
+#include "editor/MasterPreflight.h"
+#include "formats/CueWavExport.h"
+#include "formats/PQSheetDocument.h"
+
+#include <optional>
+
+namespace
+{
+// The preflight of the master, its audio measured first; nothing when the user stopped it.
+std::optional<PreflightReport> preflightOf (const CommandContext& context, const MasterInput& master)
+{
+    MasterPreflight preflight (master.disc);
+    preflight.tableChanged();
+    context.ui.nameNextJob ("preflight", "Measuring the audio");
+    if (! preflight.waitForFigures ("Preflight"))
+        return std::nullopt;
+    return preflight.makeReport();
+}
+
+juce::var findingsOf (const PreflightReport& report)
+{
+    juce::Array<juce::var> list;
+    for (const auto& finding : report.ordered())
+    {
+        auto entry = juce::DynamicObject::Ptr (new juce::DynamicObject());
+        entry->setProperty ("mark", PreflightReport::markText (finding.mark));
+        entry->setProperty ("place", PreflightReport::placeText (finding));
+        entry->setProperty ("track", finding.track);
+        entry->setProperty ("time", PreflightReport::timeText (finding));
+        entry->setProperty ("subject", finding.subject);
+        entry->setProperty ("text", finding.text);
+        list.add (juce::var (entry.get()));
+    }
+    return list;
+}
+} // namespace
+
+CommandResult Commands::preflight (const CommandContext& context)
+{
+    MasterInput master;
+    auto result = openMaster (context, master, true, true);
+    if (result.exitCode != ExitCode::done)
+        return result;
+
+    const auto report = preflightOf (context, master);
+    if (! report.has_value())
+        return failedWith();
+
+    const auto text = report->toText ("Preflight of " + master.getName());
+    context.console.product (text);
+    result.data->setProperty ("report", text);
+    result.data->setProperty ("counts", report->counts());
+    result.data->setProperty ("findings", findingsOf (*report));
+    result.exitCode = report->hasErrors() ? ExitCode::failed : ExitCode::done;
+    return result;
+}
+
+CommandResult Commands::pqSheet (const CommandContext& context)
+{
+    MasterInput master;
+    auto result = openMaster (context, master, true, true);
+    if (result.exitCode != ExitCode::done)
+        return result;
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (context.options.output);
+    if (file.exists())
+    {
+        context.ui.showError (file.getFullPathName() + " exists already: the PQ sheet is only written to a new file.");
+        return failedWith();
+    }
+
+    // The sheet's preflight page holds the figures of the audio.
+    const auto report = preflightOf (context, master);
+    if (! report.has_value())
+        return failedWith();
+
+    const auto name = master.getName();
+    const auto& image = master.getImageFolder();
+    auto sheet = PQSheet::of (
+        master.disc, image == juce::File() ? std::vector<DDPChecksums::Line>() : PQSheet::checksumsOf (image), name);
+    sheet.setPreflight (report->toText ("Preflight of " + name));
+    if (! PQSheetDocument::writePdf (sheet, file))
+    {
+        file.deleteFile();
+        context.ui.showError ("The PQ sheet could not be written to " + file.getFullPathName() + ".");
+        return failedWith();
+    }
+
+    context.console.message (Console::Level::information, "Ready",
+                             "The PQ sheet was written to " + file.getFullPathName() + ".");
+    result.data->setProperty ("file", file.getFullPathName());
+    return result;
+}
+
+CommandResult Commands::cueWav (const CommandContext& context)
+{
+    MasterInput master;
+    auto result = openMaster (context, master, true, true);
+    if (result.exitCode != ExitCode::done)
+        return result;
+
+    OutputFolder folder (context);
+    if (! folder.isReady())
+        return failedWith();
+
+    context.ui.nameNextJob ("cue", "Writing the CUE sheet and the WAV files");
+    if (! CueWavExport (master.disc, folder.get()).run())
+        return failedWith();
+
+    folder.keep();
+    const auto path = folder.get().getFullPathName();
+    context.console.message (Console::Level::information, "Export finished",
+                             "The CUE sheet and the WAV files were written to " + path + ".");
+    result.data->setProperty ("folder", path);
+    return result;
+}

@@ -1,0 +1,363 @@
+#include "cli/TavloProcess.h"
+#include "formats/ProjectFile.h"
+
+#include "support/DiscFixtures.h"
+#include "support/HandMadeSet.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// The command line `tavlo` as scripts run it: a child process with its own home, judged by its exit
+// code, its output and, for what it writes, by md5sum, sox and cmp.
+namespace
+{
+using namespace DiscFixtures;
+using TestHelpers::TempFolder;
+
+constexpr int framesOf4s = 4 * 75;
+
+class CommandLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (home.createDirectory().wasOk());
+        ASSERT_TRUE (sources.createDirectory().wasOk());
+        setIntakeDefaults (0, 0);
+    }
+
+    TavloProcess::Outcome tavlo (const juce::StringArray& arguments) { return TavloProcess::run (arguments, home); }
+
+    // A project of sox's tones, a track each, lengths in frames, back to back after the first pregap.
+    juce::File makeProject (const std::vector<int>& frames, const std::function<void (CDItem&)>& adjust = {})
+    {
+        juce::Array<juce::File> files;
+        for (size_t i = 0; i < frames.size(); ++i)
+            files.add (makeSoxFile (sources, "t" + juce::String ((int) i + 1) + ".flac", frames[i] * 588,
+                                    "sine " + juce::String (300 + 100 * (int) i) + " sine 555"));
+        return saveProject (files, adjust);
+    }
+
+    // A project of the files, a track each, with texts and ISRCs, saved with a job's details.
+    juce::File saveProject (const juce::Array<juce::File>& files, const std::function<void (CDItem&)>& adjust = {})
+    {
+        CDItem disc;
+        addFiles (disc, files);
+        disc.title = "Tones";
+        disc.performer = "sox";
+        // A track's ISRC is on its first row (the pregap, for track 1).
+        for (int row = 0, previous = 0; row < disc.getItemSize(); previous = disc.getItem (row++)->trackNumber)
+            if (auto* item = disc.getItem (row); item->trackNumber != previous)
+                item->isrc = "USS1Z99" + juce::String (item->trackNumber).paddedLeft ('0', 5);
+        if (adjust)
+            adjust (disc);
+
+        const auto project = folder / "tones.tavlo";
+        EXPECT_TRUE (ProjectFile::save (project, disc, { 0, "AB12345", 2, "someone@example.com", false, false }));
+        return project;
+    }
+
+    // What the audio image of those sources must hold: the first track's two-second pregap, then the
+    // sources' samples as sox decodes them.
+    juce::File expectedImage (int tracks)
+    {
+        const auto expected = folder / "expected.dat";
+        juce::MemoryBlock zeros (150 * 2352, true);
+        expected.replaceWithData (zeros.getData(), zeros.getSize());
+        for (int i = 1; i <= tracks; ++i)
+        {
+            const auto raw = folder / ("t" + juce::String (i) + ".raw");
+            EXPECT_EQ (TestHelpers::runTool (
+                           { "sox", sources.getChildFile ("t" + juce::String (i) + ".flac").getFullPathName(), "-t",
+                             "raw", "-e", "signed-integer", "-b", "16", "-L", raw.getFullPathName() }),
+                       0);
+            juce::MemoryBlock samples;
+            raw.loadFileAsData (samples);
+            juce::FileOutputStream (expected).write (samples.getData(), samples.getSize());
+        }
+        return expected;
+    }
+
+    static juce::String md5sumCheck (const juce::File& set)
+    {
+        juce::String said;
+        const auto code = TestHelpers::runTool (
+            { "sh", "-c", "cd '" + set.getFullPathName() + "' && md5sum -c MD5-Checksum.md5" }, &said);
+        return code == 0 ? said.trim() : "md5sum -c failed: " + said;
+    }
+
+    TempFolder folder;
+    juce::File home = folder / "home", sources = folder / "sources";
+};
+
+TEST_F (CommandLineTest, ExportWritesASetThatMd5sumAndSoxConfirmAndVerifyAgreesWithMd5sum)
+{
+    const auto project = makeProject ({ framesOf4s, framesOf4s + 75 });
+    const auto set = (folder / "out").getChildFile ("set");
+
+    const auto exported = tavlo ({ "export", project.getFullPathName(), set.getFullPathName() });
+    ASSERT_EQ (exported.exitCode, 0) << exported.err;
+    EXPECT_EQ (exported.out.trim(),
+               "The DDP image and its checksum file were written to " + set.getFullPathName() + ".");
+    // Not a terminal: plain lines of progress.
+    EXPECT_TRUE (exported.err.contains ("export: Writing image...\n")) << exported.err;
+    EXPECT_TRUE (exported.err.contains ("export: Calculating MD5 checksums... (this can take a while)\n"))
+        << exported.err;
+
+    const auto md5sumSays = md5sumCheck (set);
+    EXPECT_EQ (md5sumSays, "DDPID: OK\nDDPMS: OK\nPQDESCR: OK\nIMAGE.DAT: OK\nCDTEXT.BIN: OK");
+    EXPECT_EQ (TestHelpers::runTool (
+                   { "cmp", expectedImage (2).getFullPathName(), set.getChildFile ("IMAGE.DAT").getFullPathName() }),
+               0);
+
+    const auto verified = tavlo ({ "verify", "--quiet", set.getFullPathName() });
+    EXPECT_EQ (verified.exitCode, 0) << verified.err;
+    EXPECT_EQ (verified.out.trim(), md5sumSays);
+    EXPECT_EQ (verified.err, "");
+
+    // The set reads back as the project made it.
+    const auto info = tavlo ({ "info", set.getFullPathName() });
+    EXPECT_EQ (info.exitCode, 0) << info.err;
+    EXPECT_TRUE (info.out.contains ("Running time: 00:11:00")) << info.out;
+    EXPECT_TRUE (info.out.contains ("    2     1 00:06:00 00:05:00 USS1Z9900002")) << info.out;
+
+    // A second export into the full folder is refused and leaves the set as it was.
+    const auto again = tavlo ({ "export", project.getFullPathName(), set.getFullPathName() });
+    EXPECT_EQ (again.exitCode, 1);
+    EXPECT_EQ (again.err, "error: The DDP image can not be written to " + set.getFullPathName()
+                              + ": the folder must exist and be empty.\n");
+    EXPECT_EQ (md5sumCheck (set), md5sumSays);
+
+    // The settings are read, never written.
+    EXPECT_TRUE (home.findChildFiles (juce::File::findFiles, true, "*.settings").isEmpty());
+}
+
+TEST_F (CommandLineTest, VerifyNamesEveryFileAndFailsUnlessAllMatch)
+{
+    const auto cipher = juce::BlowFish ("unused", 6);
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& set)> spoil;
+        int exitCode;
+        const char* out;
+        const char* err;
+    };
+    const auto flipByte = [] (const juce::File& set)
+    {
+        juce::FileOutputStream image (set.getChildFile ("IMAGE.DAT"));
+        image.setPosition (1000);
+        image.writeByte (1);
+    };
+
+    for (const auto& c :
+         {
+             Case { "good", [] (const juce::File&) {}, 0, "DDPID: OK\nDDPMS: OK\nIMAGE.DAT: OK\nPQDESCR: OK", "" },
+             Case { "a spoiled byte", flipByte, 1, "DDPID: OK\nDDPMS: OK\nIMAGE.DAT: FAILED\nPQDESCR: OK",
+                    "error: The DDP image does not match its checksums: it can not be burned or uploaded.\n" },
+             Case { "a missing file", [] (const juce::File& set) { set.getChildFile ("PQDESCR").deleteFile(); }, 1,
+                    "DDPID: OK\nDDPMS: OK\nIMAGE.DAT: OK\nPQDESCR: missing",
+                    "error: The DDP image does not match its checksums: it can not be burned or uploaded.\n" },
+             Case { "no checksum file", [] (const juce::File& set) { set.getChildFile ("set.md5").deleteFile(); }, 1,
+                    "",
+                    "warning: The DDP image has no checksum file: its files cannot be verified. A checksum file of "
+                    "this program will be added when it is uploaded.\n" },
+         })
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder made;
+        const auto set = made / "set";
+        HandMadeSet hand (set, cipher);
+        hand.plainControlFiles = true;
+        hand.id ("DDP 2.00")
+            .image ("IMAGE.DAT", 600)
+            .pqRecord ("01", "01", mmssff (150))
+            .pqRecord ("AA", "01", mmssff (600))
+            .write();
+        hand.md5sumFile ("set.md5", HandMadeSet::Md5Style::binary);
+        c.spoil (set);
+
+        const auto verified = tavlo ({ "verify", "--quiet", set.getFullPathName() });
+        EXPECT_EQ (verified.exitCode, c.exitCode);
+        EXPECT_EQ (verified.out.trim(), c.out);
+        EXPECT_EQ (verified.err, c.err);
+    }
+}
+
+TEST_F (CommandLineTest, UsageErrorsExitWithTwo)
+{
+    const auto text = folder / "notes.txt";
+    text.replaceWithText ("not a master");
+    const auto project = makeProject ({ framesOf4s });
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        juce::String err; // contained in standard error
+    };
+    for (const auto& c : {
+             Case { { "verify" }, 2, "DDP is required" },
+             Case { { "frobnicate" }, 2, "A subcommand is required" },
+             Case { { "verify", (folder / "nowhere").getFullPathName(), "--bogus" }, 2, "--bogus" },
+             Case { { "verify", "--yes", "--no", folder.get().getFullPathName() }, 2, "excludes" },
+             Case { { "info", text.getFullPathName() },
+                    2,
+                    "error: " + text.getFullPathName()
+                        + " is neither a project file (.tavlo) nor a DDP image folder.\n" },
+             Case { { "verify", project.getFullPathName() },
+                    2,
+                    "error: " + project.getFullPathName() + " is not a DDP image folder.\n" },
+             Case { { "export", folder.get().getFullPathName(), "out" },
+                    2,
+                    "error: " + folder.get().getFullPathName() + " is not a project file (.tavlo).\n" },
+             Case { { "--version" }, 0, {} },
+         })
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto run = tavlo (c.arguments);
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (run.err.contains (c.err)) << run.err;
+        if (c.exitCode == 0)
+        {
+            EXPECT_EQ (run.out, "Orvane Inc. (Demo) Tavlo 3.0.1.0\n");
+        }
+    }
+}
+
+TEST_F (CommandLineTest, JsonGivesOneObjectPerLineWithTheResultLast)
+{
+    const auto project = makeProject ({ framesOf4s, framesOf4s });
+    const auto check = [] (const TavloProcess::Outcome& run, const juce::String& python)
+    {
+        const auto lines = run.out.trim();
+        TempFolder scratch;
+        (scratch / "out.ndjson").replaceWithText (lines);
+        juce::String said;
+        const auto code = TestHelpers::runTool ({ "python3", "-c",
+                                                  "import json, sys\n"
+                                                  "events = [json.loads(line) for line in open(sys.argv[1])]\n"
+                                                  "last = events[-1]\n"
+                                                  "assert last['event'] == 'result', last\n"
+                                                  "assert all(e['event'] != 'result' for e in events[:-1])\n"
+                                                      + python,
+                                                  (scratch / "out.ndjson").getFullPathName() },
+                                                &said);
+        EXPECT_EQ (code, 0) << said << lines;
+        EXPECT_EQ (run.err, "");
+    };
+
+    const auto exported = tavlo ({ "export", project.getFullPathName(), (folder / "set").getFullPathName(), "--json" });
+    EXPECT_EQ (exported.exitCode, 0);
+    check (exported, "assert last['command'] == 'export' and last['ok'] and last['exitCode'] == 0\n"
+                     "assert any(e['event'] == 'status' and e['job'] == 'export' for e in events)\n");
+
+    const auto info = tavlo ({ "--json", "info", project.getFullPathName() });
+    EXPECT_EQ (info.exitCode, 0);
+    check (info, "disc = last['disc']\n"
+                 "assert [t['isrc'] for t in disc['tracks']] == ['USS1Z9900001', 'USS1Z9900002'], disc\n"
+                 "assert disc['tracks'][1]['indexes'][0]['startFrames'] == 450, disc\n"
+                 "assert disc['title'] == 'Tones' and disc['runningFrames'] == 750, disc\n");
+
+    (folder / "set").getChildFile ("IMAGE.DAT").appendText ("x");
+    const auto verified = tavlo ({ "verify", (folder / "set").getFullPathName(), "--json" });
+    EXPECT_EQ (verified.exitCode, 1);
+    check (verified, "assert not last['ok'] and last['exitCode'] == 1\n"
+                     "assert {f['name']: f['status'] for f in last['files']}['IMAGE.DAT'] == 'FAILED'\n"
+                     "assert any(e['event'] == 'message' and e['level'] == 'error' for e in events)\n");
+}
+
+TEST_F (CommandLineTest, PreflightPrintsTheReportAndFailsOnErrors)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> frames;
+        int exitCode;
+        const char* line; // a line of the report
+    };
+    for (const auto& c : {
+             Case { "tracks long enough", { framesOf4s, framesOf4s }, 0, "0 errors" },
+             Case { "a track too short",
+                    { framesOf4s, 3 * 75 },
+                    1,
+                    "ERROR    Track 2   00:06:00  Track length: Track 2 is 00:03:00 long, shorter than 4 seconds." },
+         })
+    {
+        SCOPED_TRACE (c.name);
+        const auto project = makeProject (c.frames);
+        const auto run = tavlo ({ "preflight", project.getFullPathName() });
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.err;
+        EXPECT_TRUE (run.out.startsWith ("Preflight of Job AB12345")) << run.out;
+        EXPECT_TRUE (run.out.contains (c.line)) << run.out;
+    }
+}
+
+TEST_F (CommandLineTest, QuestionsAreAnsweredByTheOptionsElseNo)
+{
+    // A wrong MCN is a question of the disc check.
+    const auto project = makeProject ({ framesOf4s }, [] (CDItem& disc) { disc.mcn = "123"; });
+    const auto question = juce::String ("MCN should be a 13 digit number!\n\n  Ignore?");
+
+    struct Case
+    {
+        juce::StringArray options;
+        int exitCode;
+        juce::String err;
+    };
+    for (const auto& c : {
+             Case { {}, 1, "error: " + question + " (answered no; give --yes to go on)\n" },
+             Case { { "--no" }, 1, "error: " + question + " (answered no)\n" },
+             Case { { "--yes", "--quiet" }, 0, "warning: " + question + " (answered yes)\n" },
+         })
+    {
+        SCOPED_TRACE (c.options.joinIntoString (" "));
+        TempFolder out;
+        auto arguments = c.options;
+        arguments.addArray ({ "export", project.getFullPathName(), (out / "set").getFullPathName() });
+        const auto run = tavlo (arguments);
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_EQ (run.err, c.err);
+        EXPECT_EQ ((out / "set").exists(), c.exitCode == 0);
+    }
+
+    // The disc check lists every finding, each on a line.
+    const auto checked = tavlo ({ "check", project.getFullPathName() });
+    EXPECT_EQ (checked.exitCode, 0);
+    EXPECT_EQ (checked.out, "warning: MCN should be a 13 digit number! Ignore?\n0 errors, 1 warning\n");
+    EXPECT_EQ (tavlo ({ "check", "--strict", project.getFullPathName() }).exitCode, 1);
+}
+
+TEST_F (CommandLineTest, AProjectWhoseSourcesMovedIsRefusedWithTheSourceCheck)
+{
+    const auto project = makeProject ({ framesOf4s });
+    ASSERT_TRUE (sources.getChildFile ("t1.flac").moveFileTo (folder / "t1.flac"));
+
+    const auto run = tavlo ({ "--yes", "info", project.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (run.err, "error: The file t1.flac that the project uses was not found in " + sources.getFullPathName()
+                            + ".\n\n  Would you like to show where the file is now? Otherwise the project stays "
+                              "closed.\n");
+    EXPECT_EQ (run.out, "");
+}
+
+TEST_F (CommandLineTest, CtrlCStopsAnExportAndLeavesNoSet)
+{
+    // Half an hour of audio, long enough to be stopped while the image is written.
+    const auto wav = makeWav (sources, "three minutes.wav", 44100 * 180, 1);
+    const auto project = saveProject ({ wav, wav, wav, wav, wav, wav, wav, wav, wav, wav });
+    const auto set = folder / "set";
+    TavloProcess process ({ "export", project.getFullPathName(), set.getFullPathName() }, home);
+    ASSERT_TRUE (process.start());
+    ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return process.errorsSoFar().contains ("export: "); }, 60000))
+        << process.wait().err;
+    process.signal (SIGINT);
+
+    const auto run = process.wait();
+    EXPECT_EQ (run.exitCode, 130) << run.err;
+    EXPECT_TRUE (run.err.contains ("Stopping...\n")) << run.err;
+    EXPECT_TRUE (run.err.endsWith ("warning: User abort.\n")) << run.err;
+    EXPECT_FALSE (set.exists());
+}
+} // namespace
