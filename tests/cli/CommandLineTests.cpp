@@ -360,4 +360,55 @@ TEST_F (CommandLineTest, CtrlCStopsAnExportAndLeavesNoSet)
     EXPECT_TRUE (run.err.endsWith ("warning: User abort.\n")) << run.err;
     EXPECT_FALSE (set.exists());
 }
+
+TEST_F (CommandLineTest, CueAndPqWriteTheirFilesAsSoxAndPdftotextReadThem)
+{
+    const auto project = makeProject ({ framesOf4s, framesOf4s + 75 });
+
+    const auto cue = tavlo ({ "cue", project.getFullPathName(), (folder / "cue").getFullPathName() });
+    ASSERT_EQ (cue.exitCode, 0) << cue.err;
+    const auto discRaw = folder / "disc.raw";
+    ASSERT_EQ (TestHelpers::runTool ({ "sox", (folder / "cue").getChildFile ("Disc.wav").getFullPathName(), "-t", "raw",
+                                       "-e", "signed-integer", "-b", "16", "-L", discRaw.getFullPathName() }),
+               0);
+    EXPECT_EQ (TestHelpers::runTool ({ "cmp", expectedImage (2).getFullPathName(), discRaw.getFullPathName() }), 0);
+    const auto sheet = (folder / "cue").getChildFile ("Disc.cue").loadFileAsString();
+    EXPECT_TRUE (sheet.contains ("TRACK 02 AUDIO")) << sheet;
+    EXPECT_TRUE (sheet.contains ("INDEX 01 00:06:00")) << sheet;
+
+    const auto pdf = folder / "sheet.pdf";
+    const auto pq = tavlo ({ "pq", project.getFullPathName(), pdf.getFullPathName() });
+    ASSERT_EQ (pq.exitCode, 0) << pq.err;
+    juce::String text;
+    ASSERT_EQ (TestHelpers::runTool ({ "pdftotext", "-layout", pdf.getFullPathName(), "-" }, &text), 0);
+    EXPECT_TRUE (text.contains ("USS1Z9900002")) << text;
+    EXPECT_TRUE (text.contains ("Preflight of Job AB12345")) << text;
+
+    // Neither writes over what is there.
+    const auto size = pdf.getSize();
+    EXPECT_EQ (tavlo ({ "pq", project.getFullPathName(), pdf.getFullPathName() }).exitCode, 1);
+    EXPECT_EQ (pdf.getSize(), size);
+    const auto again = tavlo ({ "cue", project.getFullPathName(), (folder / "cue").getFullPathName() });
+    EXPECT_EQ (again.exitCode, 1);
+    EXPECT_TRUE (again.err.startsWith ("error: ")) << again.err;
+    EXPECT_TRUE ((folder / "cue").getChildFile ("Disc.wav").existsAsFile());
+}
+
+TEST_F (CommandLineTest, OnATerminalTheProgressIsOneLineRedrawn)
+{
+    // script gives the command line a terminal of its own.
+    const auto project = makeProject ({ framesOf4s });
+    juce::String said;
+    ASSERT_EQ (TestHelpers::runTool ({ "script", "-qec",
+                                       "env HOME='" + home.getFullPathName() + "' TMPDIR='" + home.getFullPathName()
+                                           + "' '" + TAVLO_CLI_PATH + "' export '" + project.getFullPathName() + "' '"
+                                           + (folder / "set").getFullPathName() + "'",
+                                       "/dev/null" },
+                                     &said),
+               0)
+        << said;
+    EXPECT_TRUE (said.contains ("\rWriting the DDP image  [")) << said;
+    EXPECT_FALSE (said.contains ("export: ")) << said;
+    EXPECT_TRUE (said.contains ("The DDP image and its checksum file were written to ")) << said;
+}
 } // namespace
