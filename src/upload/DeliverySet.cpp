@@ -1,5 +1,10 @@
 #include "upload/DeliverySet.h"
 
+#include "app/UserInteraction.h"
+#include "formats/DDPChecksums.h"
+#include "formats/DDPReader.h"
+#include "formats/DDPRecords.h"
+
 #include <algorithm>
 
 namespace
@@ -79,5 +84,37 @@ std::optional<DeliverySet> DeliverySet::fromChecksumFile (const juce::File& fold
     std::stable_sort (set.files.begin(), set.files.end(),
                       [] (const Entry& a, const Entry& b) { return a.size > b.size; });
     set.files.push_back ({ checksumFile, checksumFile.getSize(), false });
+    return set;
+}
+
+std::optional<DeliverySet> DeliverySet::ofStudioImage (const juce::File& folder, const juce::File& scratchFolder)
+{
+    auto checksumFiles = DDPChecksums::findChecksumFiles (folder);
+    if (checksumFiles.isEmpty())
+    {
+        const auto ours = scratchFolder.getChildFile (DDPRecords::checksumFileName);
+        if (! DDPChecksums::writeChecksumFile (folder, ours))
+        {
+            UserInteraction::current().showError ("The checksum file " + ours.getFullPathName()
+                                                  + " could not be written.");
+            return std::nullopt;
+        }
+        checksumFiles.add (ours);
+        UserInteraction::current().showMessage (
+            MessageIcon::information, "Checksum file added",
+            "The DDP image has no checksum file: MD5-Checksum.md5 of this program is delivered with it.", "OK");
+    }
+
+    DeliverySet set;
+    set.folder = folder;
+    for (const auto& file : DDPReader::setFilesOf (folder))
+        if (! checksumFiles.contains (file))
+            set.files.push_back ({ file, file.getSize(), false });
+
+    // The set looks complete on the server only once its checksums have arrived.
+    std::stable_sort (set.files.begin(), set.files.end(),
+                      [] (const auto& a, const auto& b) { return a.size > b.size; });
+    for (const auto& file : checksumFiles)
+        set.files.push_back ({ file, file.getSize(), false });
     return set;
 }

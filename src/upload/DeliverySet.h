@@ -26,4 +26,9 @@ struct DeliverySet
     static std::optional<DeliverySet> fromChecksumFile (const juce::File& folder, const juce::String& checksumFileName,
                                                         const juce::StringArray& encipheredNames,
                                                         juce::String& problem);
+
+    // The files of a studio's image, as the studio made them, the biggest first and the checksum
+    // files last; a set without any checksum file gets this program's, written into scratchFolder,
+    // and the user is told. Nothing when that file could not be written.
+    static std::optional<DeliverySet> ofStudioImage (const juce::File& folder, const juce::File& scratchFolder);
 };
