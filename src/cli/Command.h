@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/TerminalInteraction.h"
+#include "editor/PreflightReport.h"
 
 #include <optional>
 #include <string>
@@ -12,6 +13,14 @@ struct CommandOptions
     bool json = false, quiet = false, plain = false, yes = false, no = false;
     bool strict = false; // check: warnings fail too
     std::string master, output; // the master named and where a product goes
+
+    // deliver: the job, and the plant's server on top of the settings
+    struct Delivery
+    {
+        std::string job, email, server, user, passwordFile, password, folder, security, caFile, notifyUrl;
+        int port = 0;
+        bool agree = false, noNotify = false;
+    } delivery;
 };
 
 namespace ExitCode
@@ -79,4 +88,8 @@ CommandResult verify (const CommandContext& context);
 CommandResult pqSheet (const CommandContext& context);
 CommandResult cueWav (const CommandContext& context);
 CommandResult preflight (const CommandContext& context);
+CommandResult deliver (const CommandContext& context);
+
+// The preflight of a master, its audio measured first; nothing when the user stopped it.
+std::optional<PreflightReport> preflightOf (const CommandContext& context, const MasterInput& master);
 } // namespace Commands

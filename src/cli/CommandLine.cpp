@@ -3,6 +3,7 @@
 #include "app/Branding.h"
 #include "cli/Command.h"
 #include "cli/Terminal.h"
+#include "upload/MasterUpload.h"
 
 #include <CLI/CLI.hpp>
 
@@ -52,6 +53,31 @@ void addOutput (CLI::App* command, Parsed& parsed, const char* name, const char*
     command->add_option (name, parsed.options.output, description)->required();
 }
 
+void addDeliver (CLI::App& app, Parsed& parsed, const char* either)
+{
+    auto& given = parsed.options.delivery;
+    auto* deliver =
+        addCommand (app, parsed, "deliver", "Send the master to the plant and tell the plant", Commands::deliver);
+    deliver->footer ("The acknowledgement that --agree gives:\n" + MasterUpload::acknowledgement().toStdString());
+    addMaster (deliver, parsed, "MASTER", either);
+    deliver->add_option ("--job", given.job,
+                         "The job number, and after a \"-\" the server number (else the project's)");
+    deliver->add_option ("--email", given.email, "The e-mail address the plant answers (else the project's)");
+    deliver->add_flag ("--agree", given.agree, "Agree to the acknowledgement below: the master is final");
+    deliver->add_option ("--server", given.server, "The plant's FTP server (else ftphost of the settings)");
+    deliver->add_option ("--port", given.port, "Its port (else ftpport, or 21)");
+    deliver->add_option ("--user", given.user, "The user name (else ftpuser)");
+    deliver->add_option ("--password-file", given.passwordFile,
+                         "A file whose first line is the password (else ftppassword)");
+    deliver->add_option ("--password", given.password, "The password, visible to other users in the list of processes");
+    deliver->add_option ("--folder", given.folder, "The remote folder that holds the jobs' folders (else ftpfolder)");
+    deliver->add_option ("--security", given.security, "tls or none (else ftpsecurity, or tls)")
+        ->check (CLI::IsMember ({ "tls", "none" }));
+    deliver->add_option ("--cafile", given.caFile, "PEM certificates to trust besides the system's (else ftpcafile)");
+    deliver->add_option ("--notify-url", given.notifyUrl, "The plant's web service (else remoteactivityurl)");
+    deliver->add_flag ("--no-notify", given.noNotify, "Do not tell the plant's web service");
+}
+
 void addCommands (CLI::App& app, Parsed& parsed)
 {
     const auto* either = "A project file (.tavlo) or a DDP image folder";
@@ -83,6 +109,8 @@ void addCommands (CLI::App& app, Parsed& parsed)
                             Commands::cueWav);
     addMaster (cue, parsed, "MASTER", either);
     addOutput (cue, parsed, "OUT", "A folder without such files");
+
+    addDeliver (app, parsed, either);
 
     addMaster (addCommand (app, parsed, "preflight", "Measure the audio and check the master against the plant's rules",
                            Commands::preflight),

@@ -8,17 +8,6 @@
 
 namespace
 {
-// The preflight of the master, its audio measured first; nothing when the user stopped it.
-std::optional<PreflightReport> preflightOf (const CommandContext& context, const MasterInput& master)
-{
-    MasterPreflight preflight (master.disc);
-    preflight.tableChanged();
-    context.ui.nameNextJob ("preflight", "Measuring the audio");
-    if (! preflight.waitForFigures ("Preflight"))
-        return std::nullopt;
-    return preflight.makeReport();
-}
-
 juce::var findingsOf (const PreflightReport& report)
 {
     juce::Array<juce::var> list;
@@ -36,6 +25,16 @@ juce::var findingsOf (const PreflightReport& report)
     return list;
 }
 } // namespace
+
+std::optional<PreflightReport> Commands::preflightOf (const CommandContext& context, const MasterInput& master)
+{
+    MasterPreflight preflight (master.disc);
+    preflight.tableChanged();
+    context.ui.nameNextJob ("preflight", "Measuring the audio");
+    if (! preflight.waitForFigures ("Preflight"))
+        return std::nullopt;
+    return preflight.makeReport();
+}
 
 CommandResult Commands::preflight (const CommandContext& context)
 {

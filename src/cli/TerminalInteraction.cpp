@@ -9,6 +9,7 @@
 namespace
 {
 constexpr int loopMilliseconds = 50;
+constexpr int mostRepeatedYes = 3;
 } // namespace
 
 Console::Level TerminalInteraction::levelOf (MessageIcon icon, const juce::String& title)
@@ -56,9 +57,11 @@ bool TerminalInteraction::answer (const juce::String& text)
     switch (answers)
     {
         case Answers::yes:
-            yes = true;
+            // A question asked again and again ("Tell Again") gets its yes a few times, never for ever.
+            yes = ++timesAsked[text] <= mostRepeatedYes;
             if (! console.isJson())
-                console.message (Console::Level::warning, "Warning!", text.trimEnd() + " (answered yes)");
+                console.message (yes ? Console::Level::warning : Console::Level::error, yes ? "Warning!" : "Error!",
+                                 text.trimEnd() + (yes ? " (answered yes)" : " (answered no: asked too often)"));
             break;
         case Answers::no:
             if (! console.isJson())

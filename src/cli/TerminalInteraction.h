@@ -3,6 +3,8 @@
 #include "app/UserInteraction.h"
 #include "cli/Console.h"
 
+#include <map>
+
 // The command line's UserInteraction. Messages keep the window's texts ("error: TEXT" on standard
 // error); questions are answered by --yes or --no, else asked on the terminal, else answered no,
 // which refuses the command. Jobs run on their own threads while the main thread dispatches their
@@ -58,5 +60,6 @@ private:
     juce::String jobName { "job" }, jobTitle { "Working" };
     std::unique_ptr<class ProgressOutput> progress;
     bool refused = false, interrupted = false;
+    std::map<juce::String, int> timesAsked;
     juce::CriticalSection askLock; // a job may ask from its own thread
 };

@@ -52,10 +52,12 @@ MasterUpload::MasterUpload (const juce::BlowFish& runCipher) : cipher (runCipher
 
 bool MasterUpload::acknowledge()
 {
-    return UserInteraction::current().askOkCancel (
-        MessageIcon::warning, {},
-        "By clicking the Upload button I acknowledge that I have thoroughly proofed the Audio Quality, CD-Text (Song Title and Performer, Album Title and Perfomer), and ISRC Code information and I confirm it to be accurate. We do not review the Master content you provide to us. Your Master is deemed to have been supplied to us in final form, which means you have reviewed the content and meta-data thoroughly and confirm it's ready to manufacture as supplied without the requirement of modifications. The discs you are getting manufactured will be exact clones of the Master file which you are uploading here. If there is a problem on your Master it will be transferred to the finished product.",
-        "AGREED", "Cancel");
+    return UserInteraction::current().askOkCancel (MessageIcon::warning, {}, acknowledgement(), "AGREED", "Cancel");
+}
+
+juce::String MasterUpload::acknowledgement()
+{
+    return "By clicking the Upload button I acknowledge that I have thoroughly proofed the Audio Quality, CD-Text (Song Title and Performer, Album Title and Perfomer), and ISRC Code information and I confirm it to be accurate. We do not review the Master content you provide to us. Your Master is deemed to have been supplied to us in final form, which means you have reviewed the content and meta-data thoroughly and confirm it's ready to manufacture as supplied without the requirement of modifications. The discs you are getting manufactured will be exact clones of the Master file which you are uploading here. If there is a problem on your Master it will be transferred to the finished product.";
 }
 
 bool MasterUpload::runInTransferWindow (BackgroundJob& job)

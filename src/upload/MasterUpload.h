@@ -20,6 +20,8 @@ public:
 
     // The customer confirms that the master is final: true only for "AGREED".
     static bool acknowledge();
+    // What the customer confirms.
+    static juce::String acknowledgement();
 
     // Sends the DDP image that the export wrote into folder (its control files enciphered with the
     // run's cipher) into the remote folder, or runs the timed stage.

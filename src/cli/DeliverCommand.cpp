@@ -1,0 +1,166 @@
+#include "app/StoredSettings.h"
+#include "cli/Command.h"
+#include "cli/MasterInput.h"
+#include "editor/DiscCheck.h"
+#include "formats/DDPChecksums.h"
+#include "formats/DDPCipher.h"
+#include "upload/MasterUpload.h"
+
+namespace
+{
+// The options on top of the plant's server in the settings, for this run only: the command line
+// never writes the settings.
+bool applyServerOptions (const CommandContext& context)
+{
+    const auto& given = context.options.delivery;
+    auto& settings = StoredSettings::getInstance()->getProps();
+    const auto set = [&] (const char* key, const std::string& value)
+    {
+        if (! value.empty())
+            settings.setValue (key, juce::String (value));
+    };
+    set ("ftphost", given.server);
+    set ("ftpuser", given.user);
+    set ("ftpfolder", given.folder);
+    set ("ftpsecurity", given.security);
+    set ("ftpcafile", given.caFile);
+    set ("remoteactivityurl", given.notifyUrl);
+    set ("ftppassword", given.password);
+    if (given.port > 0)
+        settings.setValue ("ftpport", given.port);
+
+    if (given.passwordFile.empty())
+        return true;
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (given.passwordFile));
+    if (! file.existsAsFile())
+    {
+        context.ui.showError ("The password file " + file.getFullPathName() + " was not found.");
+        return false;
+    }
+    settings.setValue ("ftppassword", file.loadFileAsString().upToFirstOccurrenceOf ("\n", false, false).trimEnd());
+    return true;
+}
+
+// The folder the master is written into before it is sent, removed with everything in it.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+        : folder (
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (DDPCipher::makeRandomToken()))
+    {
+        ready = folder.createDirectory().wasOk();
+    }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    bool ready = false;
+    const juce::File folder;
+};
+
+// A studio's image goes out only when its checksums allow.
+bool imageMayGo (const CommandContext& context, const juce::File& image)
+{
+    context.ui.nameNextJob ("verify", "Verifying the checksums");
+    const auto report = DDPChecksums::verify (image, nullptr);
+    if (! report.has_value())
+        return false;
+    if (report->hasChecksums() && ! report->allMatch())
+    {
+        context.ui.showError (DDPChecksums::mismatchText + "\n\n" + report->describe());
+        return false;
+    }
+    return true;
+}
+
+// Errors refuse the upload; warnings are asked about.
+bool preflightAllows (const CommandContext& context, const PreflightReport& report)
+{
+    if (report.hasErrors())
+    {
+        context.ui.showError ("The master has errors: mend them before you upload it.");
+        return false;
+    }
+    return report.allPassed() || context.ui.askYesNo ("The master has warnings. Do you want to go on?");
+}
+
+bool sendMaster (const CommandContext& context, MasterInput& master, MasterUpload& upload, juce::BlowFish& cipher,
+                 const juce::String& remoteFolder)
+{
+    ScratchFolder scratch;
+    if (! scratch.ready)
+    {
+        context.ui.showError ("The folder " + scratch.folder.getFullPathName() + " could not be made.");
+        return false;
+    }
+
+    context.ui.nameNextJob ("deliver", "Sending the master");
+    if (master.getImageFolder() != juce::File())
+    {
+        const auto set = DeliverySet::ofStudioImage (master.getImageFolder(), scratch.folder);
+        return set.has_value() && upload.deliver (*set, remoteFolder);
+    }
+
+    if (DiscCheck::check (master.disc, context.ui, {}) == 0)
+        return false;
+    context.ui.nameNextJob ("export", "Writing the DDP image");
+    if (! master.disc.exportDDP (scratch.folder.getFullPathName(), master.disc.hasCDText(), &cipher))
+        return false;
+    context.ui.nameNextJob ("deliver", "Sending the master");
+    return upload.exportFTP (scratch.folder, remoteFolder);
+}
+} // namespace
+
+CommandResult Commands::deliver (const CommandContext& context)
+{
+    const auto& given = context.options.delivery;
+    MasterInput master;
+    auto result = openMaster (context, master, true, true);
+    if (result.exitCode != ExitCode::done)
+        return result;
+
+    ClientDetails client { master.state.jobNumber, master.state.serverNumber, master.state.emailAddress };
+    ClientInformation::parseJobText (juce::String (given.job), client);
+    if (! given.email.empty())
+        client.emailAddress = juce::String (given.email);
+
+    if (! given.agree)
+    {
+        context.ui.showError ("The master is only sent when you agree to the acknowledgement: add --agree (tavlo "
+                              "deliver --help shows its text).");
+        return failedWith();
+    }
+    if (! applyServerOptions (context))
+        return failedWith();
+    if (! PlantServer::fromSettings().isConfigured())
+    {
+        context.ui.showError ("No plant server is set: give --server or set ftphost in the settings.");
+        return failedWith();
+    }
+
+    if (! master.state.testCdBurned
+        && ! context.ui.askOkCancel (
+            MessageIcon::warning, "Warning!",
+            "You have chosen to skip Step 2. We strongly advise you to either burn a test CD or preview your loaded master before proceeding.",
+            juce::translate ("Ignore"), juce::translate ("Cancel")))
+        return failedWith();
+
+    if (master.getImageFolder() != juce::File() && ! imageMayGo (context, master.getImageFolder()))
+        return failedWith();
+
+    const auto report = preflightOf (context, master);
+    if (! report.has_value() || ! preflightAllows (context, *report))
+        return failedWith();
+
+    const auto cipher = DDPCipher::makeRunCipher();
+    MasterUpload upload (*cipher);
+    const auto& job = client.jobNumber;
+    if (! sendMaster (context, master, upload, *cipher, job)
+        || ! upload.deliverBeside (job, job + "-preflight.txt", report->toText ("Preflight of " + job)))
+        return failedWith();
+
+    if (! given.noNotify && ! upload.tellThePlant (client))
+        return failedWith();
+
+    result.data->setProperty ("job", job);
+    return result;
+}

@@ -1,0 +1,97 @@
+#include "cli/TavloProcess.h"
+#include "formats/ProjectFile.h"
+
+#include "support/DiscFixtures.h"
+#include "support/LocalServer.h"
+
+#include <gtest/gtest.h>
+
+// `tavlo deliver` against the tests' FTP server and the plant's web service on 127.0.0.1.
+namespace
+{
+using namespace DiscFixtures;
+using TestHelpers::TempFolder;
+
+class DeliverCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (home.createDirectory().wasOk());
+        ASSERT_TRUE (ftp.isUp());
+        ASSERT_TRUE (
+            service.start ("http_server.py", { "--body", "Upload registered.", "--log", log.getFullPathName() }));
+        passwordFile.replaceWithText ("secret\n");
+
+        setIntakeDefaults (0, 0);
+        CDItem disc;
+        addFiles (disc,
+                  { makeSoxFile (folder.get(), "a.flac", 300 * 588), makeSoxFile (folder.get(), "b.flac", 400 * 588) });
+        disc.title = "Tones";
+        ASSERT_TRUE (ProjectFile::save (project, disc, { 0, "AB12345", 2, "someone@example.com", false, false }));
+    }
+
+    // The options of a delivery to the servers, with those given before them.
+    TavloProcess::Outcome deliver (const juce::StringArray& options)
+    {
+        auto arguments = juce::StringArray { "deliver", project.getFullPathName() };
+        arguments.addArray (options);
+        arguments.addArray ({ "--server", "127.0.0.1", "--port", juce::String (ftp.getPort()), "--user", "plant",
+                              "--password-file", passwordFile.getFullPathName(), "--security", "none", "--notify-url",
+                              "http://" + service.address() + "/startremoteactivity.php" });
+        return TavloProcess::run (arguments, home);
+    }
+
+    TempFolder folder;
+    juce::File home = folder / "home", project = folder / "tones.tavlo", passwordFile = folder / "password",
+               log = folder / "service.log";
+    LocalFTPServer ftp;
+    LocalServer service;
+};
+
+TEST_F (DeliverCommand, SendsTheMasterAndItsPreflightAndTellsThePlant)
+{
+    const auto run = deliver ({ "--agree", "--yes", "--job", "AB12345-2", "--plain" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("Upload registered.")) << run.out;
+
+    const auto job = ftp.root().getChildFile ("AB12345");
+    juce::String said;
+    EXPECT_EQ (TestHelpers::runTool ({ "sh", "-c", "cd '" + job.getFullPathName() + "' && md5sum -c MD5-Checksum.md5" },
+                                     &said),
+               0)
+        << said;
+    EXPECT_EQ (said.trim(), "DDPID: OK\nDDPMS: OK\nPQDESCR: OK\nIMAGE.DAT: OK\nCDTEXT.BIN: OK");
+    EXPECT_TRUE (
+        ftp.root().getChildFile ("AB12345-preflight.txt").loadFileAsString().startsWith ("Preflight of AB12345\n"));
+    EXPECT_TRUE (log.loadFileAsString().contains ("/startremoteactivity.php?jobnr=AB12345")) << log.loadFileAsString();
+}
+
+TEST_F (DeliverCommand, IsRefusedWithoutTheAgreementTheServerOrAnAnswer)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String err;
+    };
+    for (const auto& c : {
+             Case { { "--yes" },
+                    "error: The master is only sent when you agree to the acknowledgement: add --agree (tavlo deliver "
+                    "--help shows its text).\n" },
+             Case { { "--agree" },
+                    "error: You have chosen to skip Step 2. We strongly advise you to either burn a test CD or preview "
+                    "your loaded master before proceeding. (answered no; give --yes to go on)\n" },
+         })
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto run = deliver (c.arguments);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_EQ (run.err, c.err);
+    }
+
+    const auto noServer = TavloProcess::run ({ "deliver", project.getFullPathName(), "--agree", "--yes" }, home);
+    EXPECT_EQ (noServer.exitCode, 1);
+    EXPECT_EQ (noServer.err, "error: No plant server is set: give --server or set ftphost in the settings.\n");
+    EXPECT_TRUE (ftp.root().findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+}
+} // namespace
