@@ -2,6 +2,7 @@
 #include "formats/ProjectFile.h"
 
 #include "support/DiscFixtures.h"
+#include "support/HandMadeSet.h"
 #include "support/LocalServer.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,11 @@ protected:
     }
 
     // The options of a delivery to the servers, with those given before them.
-    TavloProcess::Outcome deliver (const juce::StringArray& options)
+    TavloProcess::Outcome deliver (const juce::StringArray& options) { return deliver (project, options); }
+
+    TavloProcess::Outcome deliver (const juce::File& master, const juce::StringArray& options)
     {
-        auto arguments = juce::StringArray { "deliver", project.getFullPathName() };
+        auto arguments = juce::StringArray { "deliver", master.getFullPathName() };
         arguments.addArray (options);
         arguments.addArray ({ "--server", "127.0.0.1", "--port", juce::String (ftp.getPort()), "--user", "plant",
                               "--password-file", passwordFile.getFullPathName(), "--security", "none", "--notify-url",
@@ -93,5 +96,32 @@ TEST_F (DeliverCommand, IsRefusedWithoutTheAgreementTheServerOrAnAnswer)
     EXPECT_EQ (noServer.exitCode, 1);
     EXPECT_EQ (noServer.err, "error: No plant server is set: give --server or set ftphost in the settings.\n");
     EXPECT_TRUE (ftp.root().findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+}
+
+TEST_F (DeliverCommand, AStudiosImageGoesAsTheStudioMadeIt)
+{
+    const auto set = folder / "studio";
+    const juce::BlowFish unused ("unused", 6);
+    HandMadeSet studio (set, unused);
+    studio.plainControlFiles = true;
+    studio.id ("DDP 2.00")
+        .image ("IMAGE.DAT", 900)
+        .pqRecord ("01", "01", mmssff (150))
+        .pqRecord ("AA", "01", mmssff (900));
+    studio.write();
+    studio.md5sumFile ("studio.md5", HandMadeSet::Md5Style::text);
+
+    const auto run = deliver (set, { "--agree", "--yes", "--job", "XY999-1", "--no-notify" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    const auto job = ftp.root().getChildFile ("XY999");
+    for (const auto& name : { "DDPID", "DDPMS", "PQDESCR", "IMAGE.DAT", "studio.md5" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (TestHelpers::runTool (
+                       { "cmp", set.getChildFile (name).getFullPathName(), job.getChildFile (name).getFullPathName() }),
+                   0);
+    }
+    EXPECT_TRUE (log.loadFileAsString().isEmpty());
 }
 } // namespace
