@@ -14,12 +14,8 @@ enum AlertResults
 
 juce::String masterNameOf (MainComponent& screen, const juce::File& setFolder)
 {
-    const auto& job = screen.getClientDetails().jobNumber;
-    const auto& title = screen.getDisc().title;
-    return screen.getStudioMaster().isOpen() ? setFolder.getFileName()
-           : job.isNotEmpty()                ? "Job " + job
-           : title.isNotEmpty()              ? title
-                                             : juce::String ("Master");
+    return ApprovalPage::masterNameOf (screen.getStudioMaster().isOpen() ? setFolder : juce::File(),
+                                       screen.getClientDetails().jobNumber, screen.getDisc().title);
 }
 } // namespace
 
@@ -38,11 +34,7 @@ juce::File MasterApproval::finishedMaster()
 
 std::optional<MasterChecksums> MasterApproval::checksumsOf (const juce::File& setFolder) const
 {
-    const auto sums = MasterChecksums::of (setFolder, ApprovalPage::audioImageOf (screen.getDisc()));
-    if (! sums.has_value())
-        UserInteraction::current().showError ("The audio image of the master in " + setFolder.getFullPathName()
-                                              + " could not be read.");
-    return sums;
+    return ApprovalPage::checksumsOf (setFolder, screen.getDisc());
 }
 
 std::optional<MasterApproval::Finished> MasterApproval::finishedWithChecksums()
@@ -157,16 +149,7 @@ bool MasterApproval::confirmDelivery()
     if (approvalOf (master).has_value())
         return true;
 
-    const auto text = recorded.has_value()
-                          ? "The approval of " + recorded->approver + " (" + recorded->date
-                                + ") is for another master: the master has changed since the client approved it."
-                          : juce::String ("The client has not approved this master: no approval of it was recorded.");
-    return UserInteraction::current().askOkCancel (
-        MessageIcon::warning, "No Approval",
-        text
-            + "\n\nYou can send the client the approval page (File > Export Approval Page...) and record the "
-              "approval (File > Record Approval...) before the master goes to the plant.",
-        "Upload Anyway", "Cancel");
+    return confirmUnapprovedDelivery (recorded, UserInteraction::current());
 }
 
 juce::StringArray MasterApproval::describe (const ClientApproval& approval)

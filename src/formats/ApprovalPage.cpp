@@ -1,5 +1,6 @@
 #include "formats/ApprovalPage.h"
 
+#include "app/UserInteraction.h"
 #include "formats/DDPRecords.h"
 
 #include <ApprovalPageResources.h>
@@ -220,5 +221,21 @@ juce::String html (const Master& master)
     values.set ("DATA", data);
     values.set ("SCRIPT", resource (page_js, page_jsSize));
     return fill (resource (page_html, page_htmlSize), values);
+}
+juce::String masterNameOf (const juce::File& studioImage, const juce::String& jobNumber, const juce::String& title)
+{
+    return studioImage != juce::File() ? studioImage.getFileName()
+           : jobNumber.isNotEmpty()    ? "Job " + jobNumber
+           : title.isNotEmpty()        ? title
+                                       : juce::String ("Master");
+}
+
+std::optional<MasterChecksums> checksumsOf (const juce::File& setFolder, const CDItem& disc)
+{
+    const auto sums = MasterChecksums::of (setFolder, audioImageOf (disc));
+    if (! sums.has_value())
+        UserInteraction::current().showError ("The audio image of the master in " + setFolder.getFullPathName()
+                                              + " could not be read.");
+    return sums;
 }
 } // namespace ApprovalPage

@@ -41,6 +41,14 @@ Master describe (const CDItem& disc, const MasterChecksums& checksums, const juc
 // The image file of the disc's audio session, as its rows name it; empty for a disc without audio.
 juce::String audioImageOf (const CDItem& disc);
 
+// How the page names the master: by the studio's image folder (when it is one), else by the job,
+// else by the disc's title, else "Master".
+juce::String masterNameOf (const juce::File& studioImage, const juce::String& jobNumber, const juce::String& title);
+
+// The checksums of the disc's master in that DDP file set; nothing, after telling the user, when its
+// audio image cannot be read.
+std::optional<MasterChecksums> checksumsOf (const juce::File& setFolder, const CDItem& disc);
+
 // What each track's strip of the level overview covers: from its index 1 to the first row of the
 // next track (its pause, if any), the last one to the lead-out.
 std::vector<LevelOverview::Span> trackSpans (const Master& master);

@@ -172,3 +172,17 @@ ApprovalVerdict checkApproval (const juce::String& text, const MasterChecksums& 
 
     return { approval, {} };
 }
+
+bool confirmUnapprovedDelivery (const std::optional<ClientApproval>& recorded, UserInteraction& ui)
+{
+    const auto text = recorded.has_value()
+                          ? "The approval of " + recorded->approver + " (" + recorded->date
+                                + ") is for another master: the master has changed since the client approved it."
+                          : juce::String ("The client has not approved this master: no approval of it was recorded.");
+    return ui.askOkCancel (
+        MessageIcon::warning, "No Approval",
+        text
+            + "\n\nYou can send the client the approval page (File > Export Approval Page...) and record the "
+              "approval (File > Record Approval...) before the master goes to the plant.",
+        "Upload Anyway", "Cancel");
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/UserInteraction.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -46,3 +48,7 @@ struct ApprovalVerdict
 // Reads an approval text and checks that it approves this master; a text made for another master
 // says which one it was.
 ApprovalVerdict checkApproval (const juce::String& text, const MasterChecksums& master);
+
+// Before a master that no approval approves goes to the plant: the reminder ("No Approval"), which
+// names the recorded approval of another master if there is one. True when the user goes on.
+bool confirmUnapprovedDelivery (const std::optional<ClientApproval>& recorded, UserInteraction& ui);
