@@ -12,6 +12,7 @@ struct CommandOptions
 {
     bool json = false, quiet = false, plain = false, yes = false, no = false;
     bool strict = false; // check: warnings fail too
+    bool zip = false; // approval-page: a .zip of the page's folder beside it
     std::string master, output; // the master named and where a product goes
 
     // deliver: the job, and the plant's server on top of the settings
@@ -51,6 +52,24 @@ struct CommandContext
 
 class MasterInput;
 
+// A folder of its own in the temporary folder, for a master written on the way; removed with
+// everything in it. The user is told when it cannot be made.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    bool isReady() const { return ready; }
+    const juce::File& get() const { return folder; }
+
+private:
+    const juce::File folder;
+    bool ready = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ScratchFolder)
+};
+
 // The folder a command writes its product into, given as its output: made when it is new, and
 // removed again at the end unless the product was kept.
 class OutputFolder
@@ -89,6 +108,7 @@ CommandResult pqSheet (const CommandContext& context);
 CommandResult cueWav (const CommandContext& context);
 CommandResult preflight (const CommandContext& context);
 CommandResult deliver (const CommandContext& context);
+CommandResult approvalPage (const CommandContext& context);
 
 // The preflight of a master, its audio measured first; nothing when the user stopped it.
 std::optional<PreflightReport> preflightOf (const CommandContext& context, const MasterInput& master);

@@ -112,6 +112,13 @@ void addCommands (CLI::App& app, Parsed& parsed)
 
     addDeliver (app, parsed, either);
 
+    auto* approval = addCommand (app, parsed, "approval-page",
+                                 "Write the approval page the client plays the master on and approves it from",
+                                 Commands::approvalPage);
+    addMaster (approval, parsed, "MASTER", either);
+    addOutput (approval, parsed, "OUT", "A new folder for the page");
+    approval->add_flag ("--zip", parsed.options.zip, "Pack the folder into OUT.zip as well");
+
     addMaster (addCommand (app, parsed, "preflight", "Measure the audio and check the master against the plant's rules",
                            Commands::preflight),
                parsed, "MASTER", either);

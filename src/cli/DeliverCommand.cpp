@@ -2,8 +2,10 @@
 #include "cli/Command.h"
 #include "cli/MasterInput.h"
 #include "editor/DiscCheck.h"
+#include "formats/ApprovalPage.h"
 #include "formats/DDPChecksums.h"
 #include "formats/DDPCipher.h"
+#include "formats/DDPRecords.h"
 #include "upload/MasterUpload.h"
 
 namespace
@@ -41,22 +43,6 @@ bool applyServerOptions (const CommandContext& context)
     return true;
 }
 
-// The folder the master is written into before it is sent, removed with everything in it.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-        : folder (
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (DDPCipher::makeRandomToken()))
-    {
-        ready = folder.createDirectory().wasOk();
-    }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    bool ready = false;
-    const juce::File folder;
-};
-
 // A studio's image goes out only when its checksums allow.
 bool imageMayGo (const CommandContext& context, const juce::File& image)
 {
@@ -83,30 +69,39 @@ bool preflightAllows (const CommandContext& context, const PreflightReport& repo
     return report.allPassed() || context.ui.askYesNo ("The master has warnings. Do you want to go on?");
 }
 
+// The finished master goes out approved, or after the reminder.
+bool approvedOrConfirmed (const CommandContext& context, const MasterInput& master, const juce::File& setFolder,
+                          const juce::String& audioImageName)
+{
+    const auto& recorded = master.state.approval;
+    const auto sums = MasterChecksums::of (setFolder, audioImageName);
+    return (recorded.has_value() && sums.has_value() && recorded->approves (*sums))
+           || confirmUnapprovedDelivery (recorded, context.ui);
+}
+
 bool sendMaster (const CommandContext& context, MasterInput& master, MasterUpload& upload, juce::BlowFish& cipher,
                  const juce::String& remoteFolder)
 {
     ScratchFolder scratch;
-    if (! scratch.ready)
-    {
-        context.ui.showError ("The folder " + scratch.folder.getFullPathName() + " could not be made.");
+    if (! scratch.isReady())
         return false;
-    }
 
-    context.ui.nameNextJob ("deliver", "Sending the master");
-    if (master.getImageFolder() != juce::File())
+    if (const auto& image = master.getImageFolder(); image != juce::File())
     {
-        const auto set = DeliverySet::ofStudioImage (master.getImageFolder(), scratch.folder);
+        if (! approvedOrConfirmed (context, master, image, ApprovalPage::audioImageOf (master.disc)))
+            return false;
+        const auto set = DeliverySet::ofStudioImage (image, scratch.get());
+        context.ui.nameNextJob ("deliver", "Sending the master");
         return set.has_value() && upload.deliver (*set, remoteFolder);
     }
 
-    if (DiscCheck::check (master.disc, context.ui, {}) == 0)
-        return false;
     context.ui.nameNextJob ("export", "Writing the DDP image");
-    if (! master.disc.exportDDP (scratch.folder.getFullPathName(), master.disc.hasCDText(), &cipher))
+    if (DiscCheck::check (master.disc, context.ui, {}) == 0
+        || ! master.disc.exportDDP (scratch.get().getFullPathName(), master.disc.hasCDText(), &cipher)
+        || ! approvedOrConfirmed (context, master, scratch.get(), DDPRecords::audioImageName))
         return false;
     context.ui.nameNextJob ("deliver", "Sending the master");
-    return upload.exportFTP (scratch.folder, remoteFolder);
+    return upload.exportFTP (scratch.get(), remoteFolder);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "cli/MasterInput.h"
 #include "editor/DiscCheck.h"
 #include "formats/DDPChecksums.h"
+#include "formats/DDPCipher.h"
 
 namespace
 {
@@ -34,6 +35,14 @@ public:
 };
 
 } // namespace
+
+ScratchFolder::ScratchFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (DDPCipher::makeRandomToken()))
+{
+    ready = folder.createDirectory().wasOk();
+    if (! ready)
+        UserInteraction::current().showError ("The folder " + folder.getFullPathName() + " could not be made.");
+}
 
 OutputFolder::OutputFolder (const CommandContext& context)
     : folder (juce::File::getCurrentWorkingDirectory().getChildFile (context.options.output)),

@@ -1,6 +1,8 @@
 #include "cli/Command.h"
 #include "cli/MasterInput.h"
+#include "editor/DiscCheck.h"
 #include "editor/MasterPreflight.h"
+#include "formats/ApprovalPageExport.h"
 #include "formats/CueWavExport.h"
 #include "formats/PQSheetDocument.h"
 
@@ -113,5 +115,57 @@ CommandResult Commands::cueWav (const CommandContext& context)
     context.console.message (Console::Level::information, "Export finished",
                              "The CUE sheet and the WAV files were written to " + path + ".");
     result.data->setProperty ("folder", path);
+    return result;
+}
+
+CommandResult Commands::approvalPage (const CommandContext& context)
+{
+    MasterInput given;
+    auto result = openMaster (context, given, true, true);
+    if (result.exitCode != ExitCode::done)
+        return result;
+
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (context.options.output);
+    if (target.exists())
+    {
+        context.ui.showError (target.getFullPathName()
+                              + " exists already: the approval page is only written into a new folder.");
+        return failedWith();
+    }
+
+    // The page is made of the finished master: a studio's image as it is, a project's exported first
+    // and read back, as the window finishes it.
+    ScratchFolder scratch;
+    const auto studio = given.getImageFolder();
+    auto setFolder = studio;
+    MasterInput finished;
+    if (studio == juce::File())
+    {
+        context.ui.nameNextJob ("export", "Writing the DDP image");
+        if (! scratch.isReady() || DiscCheck::check (given.disc, context.ui, {}) == 0
+            || ! given.disc.exportDDP (scratch.get().getFullPathName(), given.disc.hasCDText(), nullptr)
+            || ! finished.open (scratch.get()))
+            return failedWith();
+        setFolder = scratch.get();
+    }
+    const auto& disc = studio == juce::File() ? finished.disc : given.disc;
+
+    const auto sums = ApprovalPage::checksumsOf (setFolder, disc);
+    if (! sums.has_value())
+        return failedWith();
+
+    const auto& job = given.state.jobNumber;
+    context.ui.nameNextJob ("approval-page", "Writing the approval page");
+    ApprovalPageExport page (
+        ApprovalPage::describe (disc, *sums, job, ApprovalPage::masterNameOf (studio, job, disc.title), nullptr),
+        setFolder, target, context.options.zip);
+    if (! page.run())
+        return failedWith();
+
+    context.console.message (Console::Level::information, "Export finished",
+                             "The approval page was written to " + target.getFullPathName() + ".");
+    result.data->setProperty ("folder", target.getFullPathName());
+    if (context.options.zip)
+        result.data->setProperty ("zip", page.zipFile().getFullPathName());
     return result;
 }

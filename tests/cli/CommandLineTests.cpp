@@ -1,95 +1,12 @@
-#include "cli/TavloProcess.h"
-#include "formats/ProjectFile.h"
+#include "cli/CommandLineFixture.h"
 
-#include "support/DiscFixtures.h"
 #include "support/HandMadeSet.h"
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 
-// The command line `tavlo` as scripts run it: a child process with its own home, judged by its exit
-// code, its output and, for what it writes, by md5sum, sox and cmp.
 namespace
 {
-using namespace DiscFixtures;
-using TestHelpers::TempFolder;
-
-constexpr int framesOf4s = 4 * 75;
-
-class CommandLineTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (home.createDirectory().wasOk());
-        ASSERT_TRUE (sources.createDirectory().wasOk());
-        setIntakeDefaults (0, 0);
-    }
-
-    TavloProcess::Outcome tavlo (const juce::StringArray& arguments) { return TavloProcess::run (arguments, home); }
-
-    // A project of sox's tones, a track each, lengths in frames, back to back after the first pregap.
-    juce::File makeProject (const std::vector<int>& frames, const std::function<void (CDItem&)>& adjust = {})
-    {
-        juce::Array<juce::File> files;
-        for (size_t i = 0; i < frames.size(); ++i)
-            files.add (makeSoxFile (sources, "t" + juce::String ((int) i + 1) + ".flac", frames[i] * 588,
-                                    "sine " + juce::String (300 + 100 * (int) i) + " sine 555"));
-        return saveProject (files, adjust);
-    }
-
-    // A project of the files, a track each, with texts and ISRCs, saved with a job's details.
-    juce::File saveProject (const juce::Array<juce::File>& files, const std::function<void (CDItem&)>& adjust = {})
-    {
-        CDItem disc;
-        addFiles (disc, files);
-        disc.title = "Tones";
-        disc.performer = "sox";
-        // A track's ISRC is on its first row (the pregap, for track 1).
-        for (int row = 0, previous = 0; row < disc.getItemSize(); previous = disc.getItem (row++)->trackNumber)
-            if (auto* item = disc.getItem (row); item->trackNumber != previous)
-                item->isrc = "USS1Z99" + juce::String (item->trackNumber).paddedLeft ('0', 5);
-        if (adjust)
-            adjust (disc);
-
-        const auto project = folder / "tones.tavlo";
-        EXPECT_TRUE (ProjectFile::save (project, disc, { 0, "AB12345", 2, "someone@example.com", false, false }));
-        return project;
-    }
-
-    // What the audio image of those sources must hold: the first track's two-second pregap, then the
-    // sources' samples as sox decodes them.
-    juce::File expectedImage (int tracks)
-    {
-        const auto expected = folder / "expected.dat";
-        juce::MemoryBlock zeros (150 * 2352, true);
-        expected.replaceWithData (zeros.getData(), zeros.getSize());
-        for (int i = 1; i <= tracks; ++i)
-        {
-            const auto raw = folder / ("t" + juce::String (i) + ".raw");
-            EXPECT_EQ (TestHelpers::runTool (
-                           { "sox", sources.getChildFile ("t" + juce::String (i) + ".flac").getFullPathName(), "-t",
-                             "raw", "-e", "signed-integer", "-b", "16", "-L", raw.getFullPathName() }),
-                       0);
-            juce::MemoryBlock samples;
-            raw.loadFileAsData (samples);
-            juce::FileOutputStream (expected).write (samples.getData(), samples.getSize());
-        }
-        return expected;
-    }
-
-    static juce::String md5sumCheck (const juce::File& set)
-    {
-        juce::String said;
-        const auto code = TestHelpers::runTool (
-            { "sh", "-c", "cd '" + set.getFullPathName() + "' && md5sum -c MD5-Checksum.md5" }, &said);
-        return code == 0 ? said.trim() : "md5sum -c failed: " + said;
-    }
-
-    TempFolder folder;
-    juce::File home = folder / "home", sources = folder / "sources";
-};
+using namespace CommandLineFixture;
 
 TEST_F (CommandLineTest, ExportWritesASetThatMd5sumAndSoxConfirmAndVerifyAgreesWithMd5sum)
 {
@@ -268,32 +185,6 @@ TEST_F (CommandLineTest, JsonGivesOneObjectPerLineWithTheResultLast)
                      "assert any(e['event'] == 'message' and e['level'] == 'error' for e in events)\n");
 }
 
-TEST_F (CommandLineTest, PreflightPrintsTheReportAndFailsOnErrors)
-{
-    struct Case
-    {
-        const char* name;
-        std::vector<int> frames;
-        int exitCode;
-        const char* line; // a line of the report
-    };
-    for (const auto& c : {
-             Case { "tracks long enough", { framesOf4s, framesOf4s }, 0, "0 errors" },
-             Case { "a track too short",
-                    { framesOf4s, 3 * 75 },
-                    1,
-                    "ERROR    Track 2   00:06:00  Track length: Track 2 is 00:03:00 long, shorter than 4 seconds." },
-         })
-    {
-        SCOPED_TRACE (c.name);
-        const auto project = makeProject (c.frames);
-        const auto run = tavlo ({ "preflight", project.getFullPathName() });
-        EXPECT_EQ (run.exitCode, c.exitCode) << run.err;
-        EXPECT_TRUE (run.out.startsWith ("Preflight of Job AB12345")) << run.out;
-        EXPECT_TRUE (run.out.contains (c.line)) << run.out;
-    }
-}
-
 TEST_F (CommandLineTest, QuestionsAreAnsweredByTheOptionsElseNo)
 {
     // A wrong MCN is a question of the disc check.
@@ -361,54 +252,4 @@ TEST_F (CommandLineTest, CtrlCStopsAnExportAndLeavesNoSet)
     EXPECT_FALSE (set.exists());
 }
 
-TEST_F (CommandLineTest, CueAndPqWriteTheirFilesAsSoxAndPdftotextReadThem)
-{
-    const auto project = makeProject ({ framesOf4s, framesOf4s + 75 });
-
-    const auto cue = tavlo ({ "cue", project.getFullPathName(), (folder / "cue").getFullPathName() });
-    ASSERT_EQ (cue.exitCode, 0) << cue.err;
-    const auto discRaw = folder / "disc.raw";
-    ASSERT_EQ (TestHelpers::runTool ({ "sox", (folder / "cue").getChildFile ("Disc.wav").getFullPathName(), "-t", "raw",
-                                       "-e", "signed-integer", "-b", "16", "-L", discRaw.getFullPathName() }),
-               0);
-    EXPECT_EQ (TestHelpers::runTool ({ "cmp", expectedImage (2).getFullPathName(), discRaw.getFullPathName() }), 0);
-    const auto sheet = (folder / "cue").getChildFile ("Disc.cue").loadFileAsString();
-    EXPECT_TRUE (sheet.contains ("TRACK 02 AUDIO")) << sheet;
-    EXPECT_TRUE (sheet.contains ("INDEX 01 00:06:00")) << sheet;
-
-    const auto pdf = folder / "sheet.pdf";
-    const auto pq = tavlo ({ "pq", project.getFullPathName(), pdf.getFullPathName() });
-    ASSERT_EQ (pq.exitCode, 0) << pq.err;
-    juce::String text;
-    ASSERT_EQ (TestHelpers::runTool ({ "pdftotext", "-layout", pdf.getFullPathName(), "-" }, &text), 0);
-    EXPECT_TRUE (text.contains ("USS1Z9900002")) << text;
-    EXPECT_TRUE (text.contains ("Preflight of Job AB12345")) << text;
-
-    // Neither writes over what is there.
-    const auto size = pdf.getSize();
-    EXPECT_EQ (tavlo ({ "pq", project.getFullPathName(), pdf.getFullPathName() }).exitCode, 1);
-    EXPECT_EQ (pdf.getSize(), size);
-    const auto again = tavlo ({ "cue", project.getFullPathName(), (folder / "cue").getFullPathName() });
-    EXPECT_EQ (again.exitCode, 1);
-    EXPECT_TRUE (again.err.startsWith ("error: ")) << again.err;
-    EXPECT_TRUE ((folder / "cue").getChildFile ("Disc.wav").existsAsFile());
-}
-
-TEST_F (CommandLineTest, OnATerminalTheProgressIsOneLineRedrawn)
-{
-    // script gives the command line a terminal of its own.
-    const auto project = makeProject ({ framesOf4s });
-    juce::String said;
-    ASSERT_EQ (TestHelpers::runTool ({ "script", "-qec",
-                                       "env HOME='" + home.getFullPathName() + "' TMPDIR='" + home.getFullPathName()
-                                           + "' '" + TAVLO_CLI_PATH + "' export '" + project.getFullPathName() + "' '"
-                                           + (folder / "set").getFullPathName() + "'",
-                                       "/dev/null" },
-                                     &said),
-               0)
-        << said;
-    EXPECT_TRUE (said.contains ("\rWriting the DDP image  [")) << said;
-    EXPECT_FALSE (said.contains ("export: ")) << said;
-    EXPECT_TRUE (said.contains ("The DDP image and its checksum file were written to ")) << said;
-}
 } // namespace

@@ -1,35 +1,23 @@
-#include "cli/TavloProcess.h"
-#include "formats/ProjectFile.h"
+#include "cli/CommandLineFixture.h"
 
-#include "support/DiscFixtures.h"
 #include "support/HandMadeSet.h"
 #include "support/LocalServer.h"
 
-#include <gtest/gtest.h>
-
-// `tavlo deliver` against the tests' FTP server and the plant's web service on 127.0.0.1.
 namespace
 {
-using namespace DiscFixtures;
-using TestHelpers::TempFolder;
+using namespace CommandLineFixture;
 
-class DeliverCommand : public ::testing::Test
+class DeliverCommand : public CommandLineTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (home.createDirectory().wasOk());
+        CommandLineTest::SetUp();
         ASSERT_TRUE (ftp.isUp());
         ASSERT_TRUE (
             service.start ("http_server.py", { "--body", "Upload registered.", "--log", log.getFullPathName() }));
         passwordFile.replaceWithText ("secret\n");
-
-        setIntakeDefaults (0, 0);
-        CDItem disc;
-        addFiles (disc,
-                  { makeSoxFile (folder.get(), "a.flac", 300 * 588), makeSoxFile (folder.get(), "b.flac", 400 * 588) });
-        disc.title = "Tones";
-        ASSERT_TRUE (ProjectFile::save (project, disc, { 0, "AB12345", 2, "someone@example.com", false, false }));
+        project = makeProject ({ 300, 400 });
     }
 
     // The options of a delivery to the servers, with those given before them.
@@ -45,9 +33,7 @@ protected:
         return TavloProcess::run (arguments, home);
     }
 
-    TempFolder folder;
-    juce::File home = folder / "home", project = folder / "tones.tavlo", passwordFile = folder / "password",
-               log = folder / "service.log";
+    juce::File project, passwordFile = folder / "password", log = folder / "service.log";
     LocalFTPServer ftp;
     LocalServer service;
 };
@@ -59,12 +45,7 @@ TEST_F (DeliverCommand, SendsTheMasterAndItsPreflightAndTellsThePlant)
     EXPECT_TRUE (run.out.contains ("Upload registered.")) << run.out;
 
     const auto job = ftp.root().getChildFile ("AB12345");
-    juce::String said;
-    EXPECT_EQ (TestHelpers::runTool ({ "sh", "-c", "cd '" + job.getFullPathName() + "' && md5sum -c MD5-Checksum.md5" },
-                                     &said),
-               0)
-        << said;
-    EXPECT_EQ (said.trim(), "DDPID: OK\nDDPMS: OK\nPQDESCR: OK\nIMAGE.DAT: OK\nCDTEXT.BIN: OK");
+    EXPECT_EQ (md5sumCheck (job), "DDPID: OK\nDDPMS: OK\nPQDESCR: OK\nIMAGE.DAT: OK\nCDTEXT.BIN: OK");
     EXPECT_TRUE (
         ftp.root().getChildFile ("AB12345-preflight.txt").loadFileAsString().startsWith ("Preflight of AB12345\n"));
     EXPECT_TRUE (log.loadFileAsString().contains ("/startremoteactivity.php?jobnr=AB12345")) << log.loadFileAsString();
