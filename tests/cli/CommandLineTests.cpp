@@ -211,6 +211,7 @@ TEST_F (CommandLineTest, QuestionsAreAnsweredByTheOptionsElseNo)
         EXPECT_EQ (run.exitCode, c.exitCode);
         EXPECT_EQ (run.err, c.err);
         EXPECT_EQ ((out / "set").exists(), c.exitCode == 0);
+        EXPECT_EQ (run.out, ""); // refused, or quiet
     }
 
     // The disc check lists every finding, each on a line.
