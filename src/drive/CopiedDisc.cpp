@@ -90,10 +90,20 @@ void addCDText (CDItem& disc, const ICDText& text, const std::function<juce::Str
 {
     using namespace CDText::PackType;
 
+    // Every text the disc carries comes along, so that a copy keeps what its CD-Text holds.
+    const auto takeTexts = [&] (auto& target, int track)
+    {
+        target.title = clean (text.getItem (title, track));
+        target.performer = clean (text.getItem (performer, track));
+        target.songwriter = clean (text.getItem (songwriter, track));
+        target.composer = clean (text.getItem (composer, track));
+        target.arranger = clean (text.getItem (arranger, track));
+        target.message = clean (text.getItem (message, track));
+    };
+
     disc.languageCode = text.getLanguageCode();
-    disc.performer = clean (text.getItem (performer, 0));
-    disc.title = clean (text.getItem (title, 0));
-    disc.songwriter = disc.composer = disc.arranger = disc.message = disc.identification = {};
+    takeTexts (disc, 0);
+    disc.identification = clean (text.getItem (identification, 0));
     const auto genreText = text.getItem (genre, 0);
     disc.genreCode = genreText.isNotEmpty() ? genreText.getIntValue() : 0;
 
@@ -103,9 +113,7 @@ void addCDText (CDItem& disc, const ICDText& text, const std::function<juce::Str
         if (row->indexNumber != 1 || row->trackNumber != track)
             continue;
 
-        row->performer = clean (text.getItem (performer, track));
-        row->title = clean (text.getItem (title, track));
-        row->songwriter = row->composer = row->arranger = row->message = {};
+        takeTexts (*row, track);
         ++track;
     }
 }

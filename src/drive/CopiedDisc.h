@@ -8,7 +8,7 @@
 
 // How an audio CD read from a drive becomes the project's disc: one row per index point, a pause
 // row wherever a track has a pregap, every row a stretch of the one audio file of the whole
-// programme; the codes from the session layout and the titles and performers from the CD-Text.
+// programme; the codes from the session layout and the texts from the CD-Text.
 namespace CopiedDisc
 {
 // The MCN and the rows of the session's tracks, appended to the disc's items. The walk stops after
@@ -16,8 +16,8 @@ namespace CopiedDisc
 void addSession (CDItem& disc, CDSession session, const juce::String& folder, const juce::String& fileName,
                  const std::function<bool()>& stopRequested);
 
-// The language, the disc's title, performer and genre and each track's title and performer, every
-// text through `clean`; the other texts are emptied.
+// The language, genre and identification, and the six texts of the disc and of each track, every
+// text through `clean`.
 void addCDText (CDItem& disc, const ICDText& text, const std::function<juce::String (const juce::String&)>& clean);
 
 // The text with each character that CD-Text cannot hold (printable ISO 8859-1) replaced by "?";

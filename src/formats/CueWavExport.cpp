@@ -5,6 +5,8 @@
 #include "formats/DDPRecords.h"
 #include "formats/DiscAudioWriter.h"
 
+#include <utility>
+
 namespace
 {
 constexpr int wavHeaderSize = 44;
@@ -14,15 +16,17 @@ constexpr size_t streamBuffer = 1 << 18;
 // CUE texts are quoted: a quote inside one would end it.
 juce::String quoted (const juce::String& text) { return "\"" + text.replaceCharacter ('"', '\'') + "\""; }
 
-void addTexts (juce::String& cue, const juce::String& indent, const juce::String& title, const juce::String& performer,
-               const juce::String& songwriter)
+// The six texts of the disc or of a track, those that are not empty.
+template <typename Texts>
+void addTexts (juce::String& cue, const juce::String& indent, const Texts& texts)
 {
-    if (title.isNotEmpty())
-        cue << indent << "TITLE " << quoted (title) << "\r\n";
-    if (performer.isNotEmpty())
-        cue << indent << "PERFORMER " << quoted (performer) << "\r\n";
-    if (songwriter.isNotEmpty())
-        cue << indent << "SONGWRITER " << quoted (songwriter) << "\r\n";
+    const std::pair<const char*, juce::String> lines[] {
+        { "TITLE", texts.title },       { "PERFORMER", texts.performer }, { "SONGWRITER", texts.songwriter },
+        { "COMPOSER", texts.composer }, { "ARRANGER", texts.arranger },   { "MESSAGE", texts.message }
+    };
+    for (const auto& [keyword, text] : lines)
+        if (text.isNotEmpty())
+            cue << indent << keyword << " " << quoted (text) << "\r\n";
 }
 
 bool copyRange (juce::FileInputStream& in, juce::int64 position, juce::int64 count, juce::OutputStream& out)
@@ -50,7 +54,8 @@ bool flushedOk (juce::FileOutputStream& out)
 
 CueWavExport::CueWavExport (CDItem& discToExport, const juce::File& targetFolder)
     : Job ("CUE and WAV export", "The CUE sheet and the WAV files are being written."), disc (discToExport),
-      folder (targetFolder), lastTrack (disc.items.isEmpty() ? 0 : disc.items.getLast()->trackNumber)
+      folder (targetFolder), lastTrack (disc.items.isEmpty() ? 0 : disc.items.getLast()->trackNumber),
+      cdTextPacks (disc.hasCDText() ? disc.encodeCDText() : juce::MemoryBlock())
 {
 }
 
@@ -61,13 +66,17 @@ juce::String CueWavExport::trackWavName (int track)
     return "Track " + juce::String (track).paddedLeft ('0', 2) + ".wav";
 }
 
-juce::String CueWavExport::cueSheet (const CDItem& disc, const juce::String& wavName)
+juce::String CueWavExport::cueSheet (const CDItem& disc, const juce::String& wavName, const juce::String& cdTextName)
 {
     juce::String cue;
+    if (disc.genreCode != 0)
+        cue << "REM GENRE " << quoted (CDItem::getGenreText (disc.genreCode)) << "\r\n";
     const auto mcn = DDPRecords::mcnForImage (disc.mcn);
     if (mcn.isNotEmpty())
         cue << "CATALOG " << mcn << "\r\n";
-    addTexts (cue, {}, disc.title, disc.performer, disc.songwriter);
+    if (cdTextName.isNotEmpty())
+        cue << "CDTEXTFILE " << quoted (cdTextName) << "\r\n";
+    addTexts (cue, {}, disc);
     cue << "FILE " << quoted (wavName) << " WAVE\r\n";
 
     const auto points = DDPRecords::indexPoints (disc);
@@ -80,7 +89,7 @@ juce::String CueWavExport::cueSheet (const CDItem& disc, const juce::String& wav
             cue << "  TRACK " << juce::String (track).paddedLeft ('0', 2) << " AUDIO\r\n";
             const auto* start = disc.getTrackStart (track);
             if (start != nullptr)
-                addTexts (cue, "    ", start->title, start->performer, start->songwriter);
+                addTexts (cue, "    ", *start);
             if (const auto isrc = disc.getISRC (track); isrc.isNotEmpty())
                 cue << "    ISRC " << isrc << "\r\n";
             if (start != nullptr && start->getFlagsText().isNotEmpty())
@@ -95,6 +104,8 @@ juce::String CueWavExport::cueSheet (const CDItem& disc, const juce::String& wav
 juce::StringArray CueWavExport::fileNames() const
 {
     juce::StringArray names { cueName, discWavName };
+    if (! cdTextPacks.isEmpty())
+        names.add (cdTextName);
     for (int track = 1; track <= lastTrack; ++track)
         names.add (trackWavName (track));
     return names;
@@ -130,8 +141,12 @@ bool CueWavExport::run()
 JobResult CueWavExport::work (JobProgress& progress)
 {
     juce::int64 discBytes = 0;
+    const auto cdTextFile = cdTextPacks.isEmpty() ? juce::String() : cdTextName;
     if (writeDiscWav (progress, discBytes) && writeTrackWavs (progress, trackStarts (discBytes))
-        && folder.getChildFile (cueName).replaceWithText (cueSheet (disc, discWavName), false, false, nullptr)
+        && (cdTextFile.isEmpty()
+            || folder.getChildFile (cdTextFile).replaceWithData (cdTextPacks.getData(), cdTextPacks.getSize()))
+        && folder.getChildFile (cueName).replaceWithText (cueSheet (disc, discWavName, cdTextFile), false, false,
+                                                          nullptr)
         && ! shouldStop())
         return JobResult::succeeded;
 

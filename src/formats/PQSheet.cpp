@@ -3,6 +3,40 @@
 #include "app/ApplicationInfo.h"
 #include "formats/DDPRecords.h"
 
+#include <utility>
+
+namespace
+{
+template <typename Texts>
+void addTexts (std::vector<PQSheet::CDTextField>& fields, const juce::String& owner, const Texts& texts)
+{
+    const std::pair<const char*, juce::String> named[] {
+        { "Title", texts.title },       { "Performer", texts.performer }, { "Songwriter", texts.songwriter },
+        { "Composer", texts.composer }, { "Arranger", texts.arranger },   { "Message", texts.message }
+    };
+    for (const auto& [field, text] : named)
+        if (text.isNotEmpty())
+            fields.push_back ({ owner, field, text });
+}
+
+std::vector<PQSheet::CDTextField> cdTextOf (const CDItem& disc)
+{
+    std::vector<PQSheet::CDTextField> fields;
+    addTexts (fields, "Disc", disc);
+    if (disc.identification.isNotEmpty())
+        fields.push_back ({ "Disc", "Identification", disc.identification });
+    if (disc.genreCode != 0)
+        fields.push_back ({ "Disc", "Genre", CDItem::getGenreText (disc.genreCode) });
+    if (disc.hasCDText())
+        fields.push_back ({ "Disc", "Language", CDItem::getLanguageText (disc.languageCode) });
+
+    for (const auto* point : DDPRecords::indexPoints (disc))
+        if (point->indexNumber == 1)
+            addTexts (fields, "Track " + juce::String (point->trackNumber).paddedLeft ('0', 2), *point);
+    return fields;
+}
+} // namespace
+
 PQSheet PQSheet::of (const CDItem& disc, std::vector<DDPChecksums::Line> checksumLines, const juce::String& master)
 {
     PQSheet sheet;
@@ -11,6 +45,7 @@ PQSheet PQSheet::of (const CDItem& disc, std::vector<DDPChecksums::Line> checksu
     sheet.mcn = DDPRecords::mcnForImage (disc.mcn);
     sheet.totalTime = disc.audioLeadOut->startTime;
     sheet.checksums = std::move (checksumLines);
+    sheet.cdText = cdTextOf (disc);
     sheet.masterName = master;
     sheet.madeBy = ApplicationInfo::name() + " " + ApplicationInfo::version();
     sheet.date = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H:%M");

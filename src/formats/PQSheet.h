@@ -6,8 +6,9 @@
 #include <vector>
 
 // What a PQ sheet states of a master, for the plant and the customer to sign: the disc's texts and
-// MCN, its running time, every index point with its start, length, ISRC, flags and texts, and the
-// checksums of the file set; and the preflight's report of the master.
+// MCN, its running time, every index point with its start, length, ISRC, flags and texts, every
+// CD-Text field of the disc and its tracks in full, and the checksums of the file set; and the
+// preflight's report of the master.
 struct PQSheet
 {
     struct Row
@@ -21,6 +22,13 @@ struct PQSheet
     CDDuration totalTime; // the start of the lead-out
     int tracks = 0;
     std::vector<Row> rows;
+    // Each CD-Text field that is not empty, as "Disc" or "Track 01", the field's name and its text:
+    // the disc's first, then each track's in order.
+    struct CDTextField
+    {
+        juce::String owner, field, text;
+    };
+    std::vector<CDTextField> cdText;
     std::vector<DDPChecksums::Line> checksums;
     juce::String masterName; // the image folder or project the sheet was made of
     juce::StringArray preflight; // the preflight report's lines, on a page of their own; none: no page

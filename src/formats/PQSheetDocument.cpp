@@ -185,12 +185,11 @@ Block noteBlock (const juce::String& text)
              } };
 }
 
-// The report's lines in a fixed-width font, each broken at spaces to fit the page; what follows
-// a break is indented under the text of its line.
-std::vector<Block> preflightBlocks (const juce::StringArray& lines)
+// Lines in a fixed-width font, each broken at spaces to fit the page; what follows a break is
+// indented under the text of its line.
+std::vector<Block> wrappedLineBlocks (const juce::StringArray& lines, int indent)
 {
     const auto perLine = (int) ((pageWidth - 2 * margin) / (reportSize * 0.6)); // Liberation Mono: 0.6 em wide
-    constexpr int indent = 29; // the mark, the place and the time
 
     const auto lineBlock = [] (const juce::String& text) -> Block
     {
@@ -201,7 +200,7 @@ std::vector<Block> preflightBlocks (const juce::StringArray& lines)
                  } };
     };
 
-    std::vector<Block> blocks { { 0.0, [] (cairo_t*, double) {}, false, true }, headingBlock ("Preflight") };
+    std::vector<Block> blocks;
     for (const auto& line : lines)
     {
         auto rest = line;
@@ -220,6 +219,29 @@ std::vector<Block> preflightBlocks (const juce::StringArray& lines)
             prefix = juce::String::repeatedString (" ", indent);
         } while (rest.isNotEmpty());
     }
+    return blocks;
+}
+
+// The preflight report, on a page of its own; a line's mark, place and time stand before its text.
+std::vector<Block> preflightBlocks (const juce::StringArray& lines)
+{
+    std::vector<Block> blocks { { 0.0, [] (cairo_t*, double) {}, false, true }, headingBlock ("Preflight") };
+    for (auto& block : wrappedLineBlocks (lines, 29))
+        blocks.push_back (std::move (block));
+    return blocks;
+}
+
+// Every CD-Text field in full, the table's columns being too narrow for long texts.
+std::vector<Block> cdTextBlocks (const std::vector<PQSheet::CDTextField>& fields)
+{
+    constexpr int ownerWidth = 10, fieldWidth = 16;
+    juce::StringArray lines;
+    for (const auto& field : fields)
+        lines.add (field.owner.paddedRight (' ', ownerWidth) + field.field.paddedRight (' ', fieldWidth) + field.text);
+
+    std::vector<Block> blocks { headingBlock ("CD-Text") };
+    for (auto& block : wrappedLineBlocks (lines, ownerWidth + fieldWidth))
+        blocks.push_back (std::move (block));
     return blocks;
 }
 
@@ -255,6 +277,10 @@ std::vector<Block> blocksOf (const PQSheet& sheet)
     std::vector<Block> blocks { discBlock (sheet), headingBlock ("Index points") };
     for (size_t i = 0; i < sheet.rows.size(); ++i)
         blocks.push_back (rowBlock (sheet.rows[i], i % 2 == 1));
+
+    if (! sheet.cdText.empty())
+        for (auto& block : cdTextBlocks (sheet.cdText))
+            blocks.push_back (std::move (block));
 
     blocks.push_back (headingBlock ("MD5 checksums"));
     if (sheet.checksums.empty())
