@@ -98,6 +98,9 @@ public:
     // the texts fit, spread over several kinds they may not.
     int getCDTextExcessCharacters() const;
 
+    // What the user is told of texts that are that many characters too long.
+    static juce::String cdTextTooLongText (int excessCharacters);
+
     // The codes the CD-Text tables define, the only ones a disc can carry: genres 0 to 28 (29 on
     // are reserved), languages 0 to 127.
     static constexpr int lastGenreCode = 28, lastLanguageCode = 127;

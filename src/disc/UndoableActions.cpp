@@ -74,3 +74,48 @@ bool DiscCDTextStringChangeAction::undo()
         screen->discTextsChanged();
     return true;
 }
+
+//==================================================================================================
+DiscCDText DiscCDText::of (const CDItem& disc)
+{
+    return { disc.title,   disc.performer,      disc.songwriter, disc.composer,    disc.arranger,
+             disc.message, disc.identification, disc.genreCode,  disc.languageCode };
+}
+
+void DiscCDText::applyTo (CDItem& disc) const
+{
+    disc.title = title;
+    disc.performer = performer;
+    disc.songwriter = songwriter;
+    disc.composer = composer;
+    disc.arranger = arranger;
+    disc.message = message;
+    disc.identification = identification;
+    disc.genreCode = genreCode;
+    disc.languageCode = languageCode;
+}
+
+DiscCDTextChangeAction::DiscCDTextChangeAction (CDItem* targetDisc, DiscCDText textsBefore, DiscCDText textsAfter,
+                                                DiscView* view)
+    : before (std::move (textsBefore)), after (std::move (textsAfter)), target (targetDisc), screen (view)
+{
+}
+
+void DiscCDTextChangeAction::apply (const DiscCDText& texts)
+{
+    texts.applyTo (*target);
+    if (screen != nullptr)
+        screen->discTextsChanged();
+}
+
+bool DiscCDTextChangeAction::perform()
+{
+    apply (after);
+    return true;
+}
+
+bool DiscCDTextChangeAction::undo()
+{
+    apply (before);
+    return true;
+}

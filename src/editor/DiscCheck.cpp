@@ -84,9 +84,7 @@ private:
             return refuse ("Disc has non ISO 8859-1 character(s) in CD text.");
 
         if (const auto excess = disc.hasCDText() ? disc.getCDTextExcessCharacters() : 0; excess > 0)
-            return refuse (
-                "The CD-Text is too long by " + juce::String (excess)
-                + " characters: it does not fit on the disc. Please shorten the titles, performers or other texts.");
+            return refuse (CDItem::cdTextTooLongText (excess));
 
         return true;
     }

@@ -610,6 +610,12 @@ int CDItem::getCDTextExcessCharacters() const
     return juce::jmax (0, getCDTextPackCount() - maximumCDTextPacks) * dataSize;
 }
 
+juce::String CDItem::cdTextTooLongText (int excessCharacters)
+{
+    return "The CD-Text is too long by " + juce::String (excessCharacters)
+           + " characters: it does not fit on the disc. Please shorten the titles, performers or other texts.";
+}
+
 bool CDItem::importCDText (juce::String path)
 {
     auto& ui = UserInteraction::current();

@@ -1,0 +1,145 @@
+#include "editor/CDTextSheet.h"
+
+#include "support/DiscFixtures.h"
+#include "support/ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace DiscFixtures;
+
+class CDTextSheetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int track = 1; track <= 3; ++track)
+        {
+            if (track > 1)
+                addRow (disc, track, 0, 150);
+            addRow (disc, track, 1, 1000)->title = "Old " + juce::String (track);
+        }
+        disc.pregapItem->isrc = "DEA120000001";
+        renumber (disc);
+    }
+
+    // Every cell of the sheet, row by row, as text.
+    juce::String everything() const
+    {
+        return sheet.copyText (0, sheet.getNumRows() - 1, 0, CDTextSheet::columnCount - 1);
+    }
+
+    ScriptedUserInteraction ui;
+    CDItem disc;
+    juce::UndoManager history;
+    CDTextSheet sheet { disc, nullptr,
+                        [this] (juce::UndoableAction* action, const juce::String& name, bool newTransaction)
+                        {
+                            if (newTransaction)
+                                history.beginNewTransaction (name);
+                            return history.perform (action, name);
+                        } };
+};
+
+TEST_F (CDTextSheetTest, ABlockPastedFromASpreadsheetIsOneEditThatUndoesAsOne)
+{
+    const auto before = everything();
+
+    // Titles and performers of tracks 1 to 3, as a spreadsheet copies them (CRLF, a last line break);
+    // the ISRC column beside them is the disc's own and stays.
+    const auto cells =
+        sheet.pastedCells (1, CDTextSheet::titleColumn, "One\tA\r\nTwo\tB\r\nThree\tC\r\nbeyond the last track\tD\r\n");
+    ASSERT_TRUE (sheet.setTexts (cells));
+    EXPECT_EQ (sheet.copyText (1, 3, CDTextSheet::titleColumn, CDTextSheet::isrcColumn),
+               "One\tA\t\t\t\t\tDEA120000001\nTwo\tB\t\t\t\t\t\nThree\tC\t\t\t\t\t");
+    EXPECT_EQ (disc.items[2]->title, "Two");
+    EXPECT_EQ (disc.items[4]->performer, "C");
+
+    // A column's text for all tracks: the disc's composer given to each track, then undone.
+    ASSERT_TRUE (sheet.setTexts ({ { 0, CDTextSheet::composerColumn, "Anon" } }));
+    const auto withDiscComposer = everything();
+    ASSERT_TRUE (sheet.setTexts (sheet.toAllTracks (0, CDTextSheet::composerColumn)));
+    EXPECT_EQ (sheet.copyText (0, 3, CDTextSheet::composerColumn, CDTextSheet::composerColumn),
+               "Anon\nAnon\nAnon\nAnon");
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (everything(), withDiscComposer);
+
+    ASSERT_TRUE (history.undo());
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (everything(), before);
+    EXPECT_EQ (disc.items[0]->title, "Old 1");
+    ASSERT_TRUE (history.redo());
+    EXPECT_EQ (disc.items[4]->title, "Three");
+}
+
+TEST_F (CDTextSheetTest, TextsTheDiscCannotCarryAreRefusedWithTheirReason)
+{
+    const juce::String euro = juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac"),
+                       latin1 = juce::CharPointer_UTF8 ("Caf\xc3\xa9");
+    const struct
+    {
+        int row, column;
+        juce::String text, problem;
+    } cases[] = {
+        { 2, CDTextSheet::titleColumn, euro, "Only ISO 8859-1 characters accepted." },
+        { 0, CDTextSheet::messageColumn, juce::String::repeatedString ("x", 161),
+          "Expression too long, 160 characters allowed." },
+        { 0, CDTextSheet::genreColumn, "Polka", "\"Polka\" is not a genre of the CD-Text list." },
+        { 0, CDTextSheet::languageColumn, "Klingon", "\"Klingon\" is not a language of the CD-Text list." },
+        { 2, CDTextSheet::titleColumn, latin1, {} },
+        { 0, CDTextSheet::messageColumn, juce::String::repeatedString ("x", 160), {} },
+        { 0, CDTextSheet::genreColumn, "jazz", {} },
+        { 0, CDTextSheet::languageColumn, "German", {} },
+    };
+
+    const auto before = everything();
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (sheet.problemWith (c.row, c.column, c.text), c.problem) << c.text;
+        if (c.problem.isNotEmpty())
+        {
+            EXPECT_FALSE (sheet.setTexts ({ { 0, CDTextSheet::titleColumn, "Fine" }, { c.row, c.column, c.text } }));
+            EXPECT_EQ (everything(), before);
+        }
+    }
+
+    ASSERT_TRUE (
+        sheet.setTexts ({ { 0, CDTextSheet::genreColumn, "jazz" }, { 0, CDTextSheet::languageColumn, "German" } }));
+    EXPECT_EQ (disc.genreCode, 14); // the genre table's code of jazz
+    EXPECT_EQ (disc.languageCode, 8); // and of German
+    EXPECT_EQ (sheet.getText (0, CDTextSheet::genreColumn), "Jazz");
+
+    // The ISRC is shown and never edited; the disc alone has a genre.
+    EXPECT_FALSE (sheet.isEditable (1, CDTextSheet::isrcColumn));
+    EXPECT_FALSE (sheet.isEditable (2, CDTextSheet::genreColumn));
+    EXPECT_TRUE (sheet.pastedCells (1, CDTextSheet::isrcColumn, "US1234567890\tx").size() == 0);
+}
+
+// One track: TITLE holds the disc's title and its terminator and the track's empty string (L + 2
+// bytes, in packs of 12), PERFORMER two terminators (one pack), and three size-information packs
+// close the block. A title of 3,022 characters takes 252 + 1 + 3 = 256 packs, the most a block holds.
+TEST_F (CDTextSheetTest, TheGaugeCountsThePacksAsTheExportRefusesThem)
+{
+    CDItem single;
+    addRow (single, 1, 1, 1000);
+    renumber (single);
+    CDTextSheet oneTrack (single, nullptr, {});
+    TestHelpers::TempFolder folder;
+    const auto file = folder.get().getChildFile ("CDTEXT.BIN");
+
+    EXPECT_EQ (oneTrack.packCount(), 5);
+    single.title = juce::String::repeatedString ("a", 3022);
+    EXPECT_EQ (oneTrack.packCount(), 256);
+    ASSERT_TRUE (single.exportCDText (file.getFullPathName()));
+    EXPECT_EQ (file.getSize(), 256 * 18 + 1);
+
+    // A character typed into the track's title takes a pack more: the gauge shows it before the
+    // text reaches the disc, with the message the disc check refuses the disc with.
+    EXPECT_EQ (oneTrack.packCount ({ { 1, CDTextSheet::titleColumn, "b" } }), 257);
+    single.items[0]->title = "b";
+    EXPECT_FALSE (single.exportCDText (file.getFullPathName()));
+    EXPECT_EQ (CDTextSheet::tooLongMessage (257), "The CD-Text is too long by 12 characters: it does not fit on the "
+                                                  "disc. Please shorten the titles, performers or other texts.");
+}
+} // namespace
