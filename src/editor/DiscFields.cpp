@@ -48,6 +48,7 @@ DiscFields::DiscFields (CDItem& discShown, DiscView& discView, PerformEdit perfo
     attach (albumTitleEditor, albumTitleLabel, "Album Title");
     attach (albumPerformerEditor, albumPerformerLabel, "Performer");
     attach (mcnEditor, mcnLabel, "MCN/UPC");
+    addAndMakeVisible (cdTextButton);
 }
 
 void DiscFields::resized()
@@ -55,6 +56,7 @@ void DiscFields::resized()
     albumTitleEditor.setBounds (labelRoom, 0, 120, 24);
     albumPerformerEditor.setBounds (labelRoom, 30, 120, 24);
     mcnEditor.setBounds (labelRoom, 60, 120, 24);
+    cdTextButton.setBounds (labelRoom, 88, 120, 22);
 }
 
 void DiscFields::show (bool clear)

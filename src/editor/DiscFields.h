@@ -8,7 +8,7 @@
 #include <functional>
 
 // The disc-level fields of the main screen: album title, performer and MCN/UPC, each with its label
-// on the left. Texts are checked while typed (an invalid one cannot be left; the twelfth MCN digit
+// on the left, and below them the button that opens the CD-Text window. Texts are checked while typed (an invalid one cannot be left; the twelfth MCN digit
 // brings the EAN-13 check digit, a wrong one is marked and named in the tooltip) and reach the disc as one undoable edit when a field loses focus.
 class DiscFields : public juce::Component, public juce::TextEditor::Listener
 {
@@ -36,6 +36,7 @@ public:
     juce::TextEditor& getAlbumTitleEditor() { return albumTitleEditor; }
     juce::TextEditor& getAlbumPerformerEditor() { return albumPerformerEditor; }
     juce::TextEditor& getMcnEditor() { return mcnEditor; }
+    juce::TextButton& getCDTextButton() { return cdTextButton; }
 
 private:
     void mcnChanged();
@@ -50,6 +51,7 @@ private:
 
     juce::TextEditor albumTitleEditor, albumPerformerEditor, mcnEditor;
     juce::Label albumTitleLabel, albumPerformerLabel, mcnLabel;
+    juce::TextButton cdTextButton { "CD-Text..." };
     // The MCN digits as they stood after the previous change.
     juce::String lastMcnDigits;
 

@@ -60,6 +60,8 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
         case 2:
             menu.addCommandItem (commandManager, undoCommand);
             menu.addCommandItem (commandManager, redoCommand);
+            menu.addSeparator();
+            menu.addCommandItem (commandManager, cdTextCommand);
             break;
         case 3:
             menu.addCommandItem (commandManager, instructionsCommand);
@@ -84,7 +86,7 @@ void MainCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
     commands.addArray ({ audioSettingsCommand, instructionsCommand, aboutCommand, undoCommand, redoCommand,
                          openDDPImageCommand, exportCueWavCommand, pqSheetCommand, newProjectCommand,
                          openProjectCommand, saveProjectCommand, saveProjectAsCommand, keepMasterCommand,
-                         preflightCommand, exportApprovalPageCommand, recordApprovalCommand });
+                         preflightCommand, exportApprovalPageCommand, recordApprovalCommand, cdTextCommand });
 }
 
 void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -117,6 +119,10 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
         case pqSheetCommand:
             info.setInfo ("PQ Sheet...", "Show the PQ sheet of the master and save it as PDF", "General", 0);
             info.setActive (idle && exports.hasMaster());
+            break;
+        case cdTextCommand:
+            info.setInfo ("CD-Text...", "Edit every CD-Text field of the disc and its tracks", "General", 0);
+            info.setActive (idle && showCDText != nullptr);
             break;
         case preflightCommand:
             info.setInfo ("Preflight...", "Check the master against the plant's rules and measure its audio", "General",
@@ -201,6 +207,9 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             return true;
         case preflightCommand:
             preflight.show();
+            return true;
+        case cdTextCommand:
+            showCDText();
             return true;
         case undoCommand:
             undoManager.undo();

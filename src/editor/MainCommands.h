@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class MasterApproval;
 class MasterExports;
 class PreflightWindow;
@@ -12,7 +14,7 @@ class ProjectSteps;
 // The menu bar of the main screen and the commands behind it: "File" (new, open, the recent
 // projects, save, save as, keep the master, the client's approval page and approval, quit), "Tools"
 // (audio settings, opening a DDP image, the CUE/WAV export, the PQ sheet and the preflight), "Edit"
-// (undo, redo) and "Help" (instructions, about). Every command but saving waits
+// (undo, redo, the CD-Text window) and "Help" (instructions, about). Every command but saving waits
 // while the preview plays.
 class MainCommands : public juce::MenuBarModel, public juce::ApplicationCommandTarget
 {
@@ -34,8 +36,12 @@ public:
         keepMasterCommand = 0x200c,
         preflightCommand = 0x200d,
         exportApprovalPageCommand = 0x200e,
-        recordApprovalCommand = 0x200f
+        recordApprovalCommand = 0x200f,
+        cdTextCommand = 0x2010
     };
+
+    // Opens the CD-Text window; set by the screen.
+    std::function<void()> showCDText;
 
     // The items of the "Open Recent" menu: this id plus the project's place in the list.
     static constexpr int recentProjectBaseId = 0x5000;

@@ -8,6 +8,7 @@
 #include "disc/UndoableActions.h"
 #include "drive/AudioBurnerDialog.h"
 #include "drive/RipperDialog.h"
+#include "editor/CDTextView.h"
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
 #include "editor/DiscCheck.h"
@@ -44,6 +45,8 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
                                      document, preflightWindow)
 {
     preflight.addChangeListener (this);
+    commands.showCDText = [this] { showCDText(); };
+    discFields.getCDTextButton().onClick = [this] { showCDText(); };
     createScreenLabels();
     addControls();
 
@@ -194,7 +197,7 @@ void MainComponent::resized()
     playButton.setBounds (w - 110, 220 - y, 40, 26);
     nextButton.setBounds (w - 70, 220 - y, 40, 26);
 
-    discFields.setBounds (w - 150 - DiscFields::labelRoom, 290 - y, DiscFields::labelRoom + 120, 84);
+    discFields.setBounds (w - 150 - DiscFields::labelRoom, 290 - y, DiscFields::labelRoom + 120, 110);
     preview.getTotalLengthLabel().setBounds (w - 100, 400 - y, 70, 24);
     steps.getMultiDiscToggle().setBounds (w - 150, 470 - y, 120, 24);
 
@@ -226,6 +229,16 @@ bool MainComponent::perform (juce::UndoableAction* action, const juce::String& n
     if (newTransaction)
         undoManager.beginNewTransaction();
     return undoManager.perform (action, name);
+}
+
+void MainComponent::showCDText()
+{
+    CDTextView view (
+        disc, this, undoManager,
+        [this] (juce::UndoableAction* action, const juce::String& name, bool newTransaction)
+        { return perform (action, name, newTransaction); },
+        [this] { return tableModel->getLocked(); });
+    UserInteraction::current().runDialog ({ "CD-Text", &view, juce::Colour (0xfff0f0f0), true, true, this });
 }
 
 void MainComponent::refreshTable()

@@ -90,6 +90,8 @@ public:
     //==============================================================================================
     // Disc fields.
     void updateCDTextDisplay (bool clear) { discFields.show (clear); }
+    // The CD-Text window, modal over the screen; read-only while the table is.
+    void showCDText();
 
     //==============================================================================================
     // Preview.

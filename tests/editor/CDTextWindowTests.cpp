@@ -1,0 +1,136 @@
+#include "editor/CDTextView.h"
+
+#include "support/MainScreenFixture.h"
+
+namespace
+{
+class CDTextWindow : public ShownMainScreenFixture
+{
+public:
+    void SetUp() override
+    {
+        ShownMainScreenFixture::SetUp();
+        openShown();
+        loadFiles (makeFiles ({ 400, 400, 400 }));
+        screen->getUndoManager().clearUndoHistory();
+    }
+
+    // Opens the window as the user does and acts in it while it is open, on the display so that
+    // the keyboard focus moves as it does for the user.
+    void inWindow (std::function<void (CDTextView&)> act, bool fromMenu = false)
+    {
+        bool opened = false;
+        ui.whileDialogIsOpen (
+            [&] (juce::Component& content)
+            {
+                auto& view = dynamic_cast<CDTextView&> (content);
+                view.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+                view.setVisible (true);
+                TestHelpers::pumpMessages (50);
+                act (view);
+                view.removeFromDesktop();
+                opened = true;
+            });
+        if (fromMenu)
+            screen->getCommands().perform (
+                juce::ApplicationCommandTarget::InvocationInfo (MainCommands::cdTextCommand));
+        else
+            click (screen->getDiscFields().getCDTextButton());
+        EXPECT_TRUE (opened);
+    }
+
+    // Text changes reach the cell's listeners through the message loop, as typing does.
+    static void type (juce::TextEditor& cell, const juce::String& text)
+    {
+        cell.setText (text, juce::sendNotification);
+        TestHelpers::pumpMessages (20);
+    }
+
+    static void press (juce::TextEditor& cell, const juce::KeyPress& key)
+    {
+        cell.keyPressed (key);
+        TestHelpers::pumpMessages (20);
+    }
+
+    IndexItem& trackStart (int track) { return *disc().getTrackStart (track); }
+};
+
+TEST_F (CDTextWindow, TypedTextsReachTheDiscAsUndoableEditsAndMovesFollowTheKeys)
+{
+    const auto euro = juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac"));
+    inWindow (
+        [&] (CDTextView& view)
+        {
+            auto* composer = view.getCellEditor (2, CDTextSheet::composerColumn);
+            ASSERT_NE (composer, nullptr);
+            composer->grabKeyboardFocus();
+            const auto emptyGauge = view.getGaugeFill();
+            type (*composer, "Johann Sebastian Bach, arranged for the plant");
+            EXPECT_GT (view.getGaugeFill(), emptyGauge); // the gauge follows the typing
+            EXPECT_TRUE (view.getGaugeText().startsWith ("CD-Text: ")) << view.getGaugeText();
+            EXPECT_TRUE (view.getGaugeText().endsWith (" of 256 packs"));
+
+            // Return takes the text and moves down; Tab moves on along the row.
+            press (*composer, juce::KeyPress (juce::KeyPress::returnKey));
+            EXPECT_EQ (trackStart (2).composer, "Johann Sebastian Bach, arranged for the plant");
+            EXPECT_EQ (view.getSelectedRow(), 3);
+            EXPECT_EQ (view.getSelectedColumn(), CDTextSheet::composerColumn);
+            press (*view.getCellEditor (3, CDTextSheet::composerColumn), juce::KeyPress (juce::KeyPress::tabKey));
+            EXPECT_EQ (view.getSelectedColumn(), CDTextSheet::arrangerColumn);
+            press (*view.getCellEditor (3, CDTextSheet::arrangerColumn), juce::KeyPress (juce::KeyPress::upKey));
+            EXPECT_EQ (view.getSelectedRow(), 2);
+
+            // A character the CD-Text cannot hold is marked as typed and never reaches the disc.
+            auto* title = view.getCellEditor (3, CDTextSheet::titleColumn);
+            title->grabKeyboardFocus();
+            const auto titleBefore = trackStart (3).title;
+            type (*title, euro);
+            EXPECT_EQ (title->getTooltip(), "Only ISO 8859-1 characters accepted.");
+            EXPECT_EQ (view.getProblemText(), "Only ISO 8859-1 characters accepted.");
+            press (*title, juce::KeyPress (juce::KeyPress::returnKey));
+            EXPECT_EQ (trackStart (3).title, titleBefore);
+            type (*title, euro.dropLastCharacters (2));
+            EXPECT_EQ (title->getTooltip(), "");
+            press (*title, juce::KeyPress (juce::KeyPress::returnKey));
+            EXPECT_EQ (trackStart (3).title, euro.dropLastCharacters (2));
+
+            // The disc's genre from the list; then the composer for all tracks, undone as one.
+            view.getChoice (CDTextSheet::genreColumn)->setText ("Classical", juce::sendNotification);
+            TestHelpers::pumpMessages (20);
+            EXPECT_EQ (disc().genreCode, 5); // the genre table's code of classical music
+            view.selectCell (2, CDTextSheet::composerColumn);
+            click (view.getApplyToAllButton());
+            for (int track = 1; track <= 3; ++track)
+                EXPECT_EQ (trackStart (track).composer, "Johann Sebastian Bach, arranged for the plant") << track;
+            click (view.getUndoButton());
+            EXPECT_EQ (trackStart (1).composer, "");
+            EXPECT_EQ (trackStart (2).composer, "Johann Sebastian Bach, arranged for the plant");
+            EXPECT_EQ (view.getCellEditor (1, CDTextSheet::composerColumn)->getText(), "");
+        });
+
+    EXPECT_EQ (undoNames(),
+               juce::StringArray ({ "Change CD text data", "Change CD text data", "Change CD text data" }));
+}
+
+TEST_F (CDTextWindow, ALockedProjectIsShownAndNeverEdited)
+{
+    trackStart (1).songwriter = "Written";
+    screen->projectLocked = true;
+    inWindow (
+        [&] (CDTextView& view)
+        {
+            auto* songwriter = view.getCellEditor (1, CDTextSheet::songwriterColumn);
+            ASSERT_NE (songwriter, nullptr);
+            EXPECT_EQ (songwriter->getText(), "Written");
+            EXPECT_TRUE (songwriter->isReadOnly());
+            EXPECT_FALSE (view.getChoice (CDTextSheet::languageColumn)->isEnabled());
+            EXPECT_FALSE (view.getApplyToAllButton().isEnabled());
+            EXPECT_FALSE (view.getPasteButton().isEnabled());
+            view.selectCell (1, CDTextSheet::songwriterColumn);
+            view.getApplyToAllButton().onClick();
+        },
+        true);
+    EXPECT_EQ (trackStart (2).songwriter, "");
+    EXPECT_TRUE (undoNames().isEmpty());
+}
+} // namespace
