@@ -38,6 +38,10 @@ TEST (PQSheet, ThePdfStatesEveryTracksStartISRCAndTitleAndTheChecksums)
             disc.items[i]->title = "Song number " + juce::String (disc.items[i]->trackNumber);
     disc.items[0]->preEmphasis = true;
     disc.items[5]->preEmphasis = disc.items[5]->copyPermitted = true;
+    disc.genreCode = 14;
+    disc.languageCode = 9;
+    disc.items[2]->composer = "A composer whose name runs on and on, beyond one line of the page, to its very last "
+                              "word, which stands on a line of its own";
 
     const auto set = folder / "set";
     set.createDirectory();
@@ -71,6 +75,13 @@ TEST (PQSheet, ThePdfStatesEveryTracksStartISRCAndTitleAndTheChecksums)
             juce::String::formatted ("%02d", ++track) + " +01 +" + start + " +[0-9:]+ +" + isrc + " +" + flags + title;
         EXPECT_TRUE (std::regex_search (text.toStdString(), std::regex (row.toStdString()))) << row << "\n" << text;
     }
+
+    // The CD-Text section gives each field in full, a long one broken under its text.
+    for (const auto* expected :
+         { "\nCD-Text\n", "\nDisc +Title +Songs of the Plant\n", "\nDisc +Genre +Jazz\n", "\nDisc +Language +English\n",
+           "\nTrack 02 +Composer +A composer whose name runs on and on, beyond one line of the page, "
+           "to its very\n +last word, which stands on a line of its own\n" })
+        EXPECT_TRUE (std::regex_search (text.toStdString(), std::regex (expected))) << expected << "\n" << text;
 
     for (const auto& line : sheet.checksums)
         EXPECT_TRUE (
