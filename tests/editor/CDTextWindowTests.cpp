@@ -94,6 +94,19 @@ TEST_F (CDTextWindow, TypedTextsReachTheDiscAsUndoableEditsAndMovesFollowTheKeys
             press (*title, juce::KeyPress (juce::KeyPress::returnKey));
             EXPECT_EQ (trackStart (3).title, euro.dropLastCharacters (2));
 
+            // A block of cells from a spreadsheet pasted at a cell; a column copied as lines.
+            juce::SystemClipboard::copyTextToClipboard ("Alpha\tA\r\nBeta\tB\r\n");
+            auto* first = view.getCellEditor (1, CDTextSheet::titleColumn);
+            first->grabKeyboardFocus();
+            press (*first, juce::KeyPress ('V', juce::ModifierKeys::commandModifier, 0));
+            EXPECT_EQ (trackStart (1).title + "/" + trackStart (1).performer + "/" + trackStart (2).title + "/"
+                           + trackStart (2).performer,
+                       "Alpha/A/Beta/B");
+            view.selectCell (1, CDTextSheet::titleColumn);
+            click (view.getCopyColumnButton());
+            EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(),
+                       disc().title + "\nAlpha\nBeta\n" + euro.dropLastCharacters (2));
+
             // The disc's genre from the list; then the composer for all tracks, undone as one.
             view.getChoice (CDTextSheet::genreColumn)->setText ("Classical", juce::sendNotification);
             TestHelpers::pumpMessages (20);
@@ -108,8 +121,9 @@ TEST_F (CDTextWindow, TypedTextsReachTheDiscAsUndoableEditsAndMovesFollowTheKeys
             EXPECT_EQ (view.getCellEditor (1, CDTextSheet::composerColumn)->getText(), "");
         });
 
-    EXPECT_EQ (undoNames(),
-               juce::StringArray ({ "Change CD text data", "Change CD text data", "Change CD text data" }));
+    // The composer, the title, the pasted block and the genre: the change for all tracks was undone.
+    EXPECT_EQ (undoNames(), juce::StringArray ({ "Change CD text data", "Change CD text data", "Change CD text data",
+                                                 "Change CD text data" }));
 }
 
 TEST_F (CDTextWindow, ALockedProjectIsShownAndNeverEdited)
