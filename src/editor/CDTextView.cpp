@@ -41,8 +41,10 @@ public:
                 owner.moveBy (1, 0);
         };
         onEscapeKey = [this] { show (row, column); };
-        onFocusLost = [this] { owner.commit (row, column, getText()); };
+        onFocusLost = [this] { takeText(); };
     }
+
+    void takeText() { owner.commit (row, column, getText()); }
 
     void show (int newRow, int newColumn)
     {
@@ -126,12 +128,14 @@ CDTextView::CDTextView (CDItem& disc, DiscView* view, juce::UndoManager& history
 
     copyColumnButton.onClick = [this]
     {
+        takeSelectedText();
         juce::SystemClipboard::copyTextToClipboard (
             sheet.copyText (0, sheet.getNumRows() - 1, selectedColumn, selectedColumn));
     };
     pasteButton.onClick = [this] { pasteText (juce::SystemClipboard::getTextFromClipboard()); };
     applyToAllButton.onClick = [this]
     {
+        takeSelectedText();
         if (! locked() && sheet.setTexts (sheet.toAllTracks (selectedRow, selectedColumn)))
             refresh();
     };
@@ -144,18 +148,28 @@ CDTextView::CDTextView (CDItem& disc, DiscView* view, juce::UndoManager& history
         CDTextV07t::importFile (sheet);
         refresh();
     };
-    exportButton.onClick = [this] { CDTextV07t::exportFile (sheet); };
+    exportButton.onClick = [this]
+    {
+        takeSelectedText();
+        CDTextV07t::exportFile (sheet);
+    };
     for (auto* button : buttons())
         addAndMakeVisible (button);
 
     problemLabel.setColour (juce::Label::textColourId, juce::Colours::darkred);
     addAndMakeVisible (problemLabel);
 
-    setSize (1500, 480);
+    setSize (1280, 480);
     refresh();
 }
 
-CDTextView::~CDTextView() = default;
+CDTextView::~CDTextView()
+{
+    // The text typed last reaches the disc while the sheet is whole, and no cell calls back into the
+    // view once it goes.
+    takeSelectedText();
+    table.setModel (nullptr);
+}
 
 int CDTextView::getNumRows() { return sheet.getNumRows(); }
 
@@ -215,6 +229,12 @@ juce::TextEditor* CDTextView::getCellEditor (int row, int column)
 juce::ComboBox* CDTextView::getChoice (int column)
 {
     return dynamic_cast<juce::ComboBox*> (table.getCellComponent (firstFieldId + column, 0));
+}
+
+void CDTextView::takeSelectedText()
+{
+    if (auto* cell = dynamic_cast<Cell*> (getCellEditor (selectedRow, selectedColumn)))
+        cell->takeText();
 }
 
 void CDTextView::selectCell (int row, int column)

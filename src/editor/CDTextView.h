@@ -59,6 +59,9 @@ private:
     bool locked() const { return isLocked != nullptr && isLocked(); }
     void typed (int row, int column, const juce::String& text);
     bool commit (int row, int column, const juce::String& text);
+    // What the selected cell holds reaches the disc before a button acts: a text editor tells of
+    // its lost focus only later, through the message loop.
+    void takeSelectedText();
     void moveBy (int rows, int columns);
     bool pasteText (const juce::String& text);
     void updateGauge (const std::vector<CDTextSheet::Cell>& typedCells = {});

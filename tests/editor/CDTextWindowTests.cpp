@@ -28,7 +28,6 @@ public:
                 view.setVisible (true);
                 TestHelpers::pumpMessages (50);
                 act (view);
-                view.removeFromDesktop();
                 opened = true;
             });
         if (fromMenu)
@@ -119,11 +118,18 @@ TEST_F (CDTextWindow, TypedTextsReachTheDiscAsUndoableEditsAndMovesFollowTheKeys
             EXPECT_EQ (trackStart (1).composer, "");
             EXPECT_EQ (trackStart (2).composer, "Johann Sebastian Bach, arranged for the plant");
             EXPECT_EQ (view.getCellEditor (1, CDTextSheet::composerColumn)->getText(), "");
-        });
 
-    // The composer, the title, the pasted block and the genre: the change for all tracks was undone.
+            // A text typed when the window closes is taken.
+            auto* message = view.getCellEditor (3, CDTextSheet::messageColumn);
+            message->grabKeyboardFocus();
+            type (*message, "Last words");
+        });
+    EXPECT_EQ (trackStart (3).message, "Last words");
+
+    // The composer, the title, the pasted block, the genre and the message typed last: the change
+    // for all tracks was undone.
     EXPECT_EQ (undoNames(), juce::StringArray ({ "Change CD text data", "Change CD text data", "Change CD text data",
-                                                 "Change CD text data" }));
+                                                 "Change CD text data", "Change CD text data" }));
 }
 
 TEST_F (CDTextWindow, ALockedProjectIsShownAndNeverEdited)
