@@ -70,7 +70,7 @@ public:
 
     // Starts the work; false when it is already running. The starter hears of the end first; the
     // asker answers the job's questions.
-    bool start (JobStarter* starter = nullptr, UserInteraction* asker = &UserInteraction::current());
+    bool start (JobStarter* starter = nullptr, UserInteraction* asker = UserInteraction::installed());
     // Asks the work to stop and returns at once.
     void cancel();
     // Stops the work for quitting: nothing it has to say is shown any more.

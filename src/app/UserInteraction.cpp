@@ -113,9 +113,11 @@ bool isWellFormedWebAddress (const juce::URL& url)
            && ! url.toString (true).containsAnyOf (" \t\r\n");
 }
 
+UserInteraction* UserInteraction::installed() { return currentInteraction.load(); }
+
 UserInteraction& UserInteraction::current()
 {
-    auto* interaction = currentInteraction.load();
+    auto* interaction = installed();
     jassert (interaction != nullptr); // the application or the test installs one before use
     return *interaction;
 }

@@ -192,6 +192,8 @@ public:
     bool askYesNo (const juce::String& text);
 
     static UserInteraction& current();
+    // The one installed, or nullptr before the application or a test installs one.
+    static UserInteraction* installed();
     static void setCurrent (UserInteraction* interaction);
 
 protected:

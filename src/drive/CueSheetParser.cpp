@@ -356,7 +356,7 @@ std::optional<ParsedCueSheet> ParsedCueSheet::parse (const juce::File& cueFile, 
     }
 
     // A text file holds no zero bytes; what follows one would be lost without a word.
-    if (std::memchr (bytes.getData(), 0, bytes.getSize()) != nullptr)
+    if (! bytes.isEmpty() && std::memchr (bytes.getData(), 0, bytes.getSize()) != nullptr)
     {
         error = "The CUE sheet " + cueFile.getFileName() + " is not a text file.";
         return std::nullopt;

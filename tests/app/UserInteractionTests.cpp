@@ -12,6 +12,13 @@
 
 namespace
 {
+// The window leaves its custom components to whoever made them, as the program's own run does.
+void deleteCustomComponents (juce::AlertWindow& window)
+{
+    for (int i = window.getNumCustomComponents(); --i >= 0;)
+        delete window.removeCustomComponent (i);
+}
+
 TEST (UserInteraction, TheCommonBoxesCarryTheProgramsTitlesAndButtons)
 {
     ScriptedUserInteraction ui;
@@ -68,8 +75,7 @@ TEST (UserInteraction, AlertWindowsAreBuiltFromTheRequest)
     EXPECT_EQ (slider->getMaximum(), 4.0);
     EXPECT_EQ (slider->getBounds(), juce::Rectangle<int> (80, 0, 120, 16));
 
-    for (int i = window->getNumCustomComponents(); --i >= 0;)
-        delete window->removeCustomComponent (i);
+    deleteCustomComponents (*window);
 }
 
 class CountingJob : public BackgroundJob
@@ -209,6 +215,7 @@ TEST (JuceUserInteraction, TheFirstFieldHasTheFocusAndTabMovesOnVisibly)
     EXPECT_NE (frameColour (job), focusColour);
 
     window->exitModalState (0);
+    deleteCustomComponents (*window);
 }
 
 namespace

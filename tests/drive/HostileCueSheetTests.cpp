@@ -37,8 +37,12 @@ protected:
     {
         const auto log = root / "strace.log";
         juce::String said;
-        TestHelpers::runTool ({ "timeout", "20", "strace", "-f", "-qq", "-e", "trace=open,openat,openat2,creat", "-o",
-                                log.getFullPathName(), TAVLO_CUE_READ_PATH, cue.getFullPathName() },
+        // LeakSanitizer cannot work under ptrace; the reader's leaks are checked where it runs alone.
+        const auto sanitizerOptions =
+            "ASAN_OPTIONS=" + juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {}) + ":detect_leaks=0";
+        TestHelpers::runTool ({ "env", sanitizerOptions, "timeout", "20", "strace", "-f", "-qq", "-e",
+                                "trace=open,openat,openat2,creat", "-o", log.getFullPathName(), TAVLO_CUE_READ_PATH,
+                                cue.getFullPathName() },
                               &said);
 
         juce::StringArray outside;
