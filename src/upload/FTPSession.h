@@ -71,8 +71,9 @@ private:
     const juce::String folder;
     JobProgress& progress;
     Listener listener;
-    cURLWrapper client { false };
+    // Before the client: curl closes its sockets through the watch while the client is cleaned up.
     ControlConnectionWatch watch;
+    cURLWrapper client { false };
     juce::String unreadReply;
     bool spokeUnread = false;
 };

@@ -155,7 +155,8 @@ TEST_F (CellEditor, FlagsAreTypedOrTickedAndUndoneStepByStep)
     auto* editor = cell (2, CustomGridModel::trackColumn);
     const auto ticked = [&] (int itemId)
     {
-        for (juce::PopupMenu::MenuItemIterator item (editor->createContextMenu()); item.next();)
+        const auto menu = editor->createContextMenu(); // the iterator keeps a reference to it
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
             if (item.getItem().itemID == itemId)
                 return item.getItem().isTicked;
         return false;
@@ -472,7 +473,7 @@ TEST_F (CellEditor, AddIndexPointTakesThePreviewsPositionOrATypedTime)
     ui.clear();
     screen->setPosition ((disc().items[2]->startTime.getTimeInFrames() + 110) / 75.0);
     addAt ("00:01:35");
-    const auto& question = ui.getCalls ("alert").back().alert;
+    const auto question = ui.getCalls ("alert").back().alert;
     EXPECT_EQ (question.title, "Add Index Point");
     EXPECT_EQ (question.message, "Where in track 2 does the new index point start? Give the time from the start of its "
                                  "index 1, as mm:ss:ff or in frames.");
