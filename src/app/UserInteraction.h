@@ -101,7 +101,7 @@ struct JobWindowOptions
     bool hasCancelButton = false;
     juce::String cancelButtonText;
 
-    // "Please wait..." with a progress bar and "Cancel": the window of the exports.
+    // "Please wait..." with a progress bar and "Cancel": the window of the exports and checksum checks.
     static JobWindowOptions cancellableExport()
     {
         JobWindowOptions window;

@@ -179,11 +179,7 @@ std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* ru
     auto& ui = UserInteraction::current();
     VerifyJob job (folder, runCipher);
 
-    JobWindowOptions window;
-    window.title = "Please wait...";
-    window.hasProgressBar = true;
-    window.hasCancelButton = true;
-    window.cancelButtonText = "Cancel";
+    const auto window = JobWindowOptions::cancellableExport();
 
     if (runJob (JobStarter::direct(), job, window, ui) != JobResult::succeeded)
     {

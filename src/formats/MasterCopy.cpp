@@ -72,10 +72,7 @@ bool MasterCopy::keep (const juce::File& exportFolder, const juce::BlowFish& run
 
 bool MasterCopy::run()
 {
-    JobWindowOptions options;
-    options.title = "Please wait...";
-    options.hasCancelButton = true;
-    options.cancelButtonText = "Cancel";
+    const auto options = JobWindowOptions::cancellableExport();
 
     auto& ui = UserInteraction::current();
     const auto result = runJob (JobStarter::direct(), *this, options, ui);
