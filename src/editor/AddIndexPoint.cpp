@@ -65,10 +65,15 @@ std::optional<IndexPoints::Split> splitFor (const CDItem& disc, int track, const
 
 void AddIndexPoint::run (MainComponent& screen, int row)
 {
-    auto& disc = screen.getDisc();
-    if (row < 0 || row >= disc.getItemSize() || disc.items.isEmpty())
+    const auto& shown = screen.getDisc();
+    if (row < 0 || row >= shown.getItemSize() || shown.items.isEmpty())
         return;
 
+    auto edit = screen.getProject().beginEdit ("Add index point");
+    if (! edit)
+        return;
+
+    auto& disc = edit->disc();
     const auto track = disc.getItem (row)->trackNumber;
     const auto text = askForTime (track, proposedTime (screen, track));
     if (! text.has_value())
@@ -80,5 +85,5 @@ void AddIndexPoint::run (MainComponent& screen, int row)
 
     const auto before = disc.replaceByCopies (disc.items);
     IndexPoints::insert (disc, *split);
-    screen.perform (new IndexItemsChangeAction (&disc.items, before, disc.items, &screen), "Add index point", true);
+    edit->perform (new IndexItemsChangeAction (&disc.items, before, disc.items, edit->view()));
 }

@@ -2,6 +2,7 @@
 
 #include "disc/TextPatterns.h"
 #include "disc/UndoableActions.h"
+#include "editor/Project.h"
 #include "formats/CDTextCodec.h"
 
 namespace
@@ -51,10 +52,7 @@ int codeNamed (const juce::String& name, int lastCode, juce::String (*nameOf) (i
 juce::String nameOrEmpty (int code, juce::String (*nameOf) (int)) { return code == 0 ? juce::String() : nameOf (code); }
 } // namespace
 
-CDTextSheet::CDTextSheet (CDItem& discToEdit, DiscView* discView, PerformEdit perform)
-    : disc (discToEdit), view (discView), performEdit (std::move (perform))
-{
-}
+CDTextSheet::CDTextSheet (Project& owner) : project (owner), disc (owner.getDisc()) {}
 
 juce::String CDTextSheet::columnName (int column)
 {
@@ -174,13 +172,9 @@ bool CDTextSheet::setTexts (const std::vector<Cell>& cells)
     for (const auto& cell : changes)
         applyTo (after, starts, cell);
 
-    const juce::String name ("Change CD text data");
-    bool newTransaction = true;
-    const auto perform = [&] (juce::UndoableAction* action)
-    {
-        performEdit (action, name, newTransaction);
-        newTransaction = false;
-    };
+    auto edit = project.beginEdit ("Change CD text data");
+    if (! edit)
+        return false;
 
     const auto discBefore = DiscCDText::of (disc), discAfter = DiscCDText::of (after);
     if (discBefore.title != discAfter.title || discBefore.performer != discAfter.performer
@@ -188,7 +182,7 @@ bool CDTextSheet::setTexts (const std::vector<Cell>& cells)
         || discBefore.arranger != discAfter.arranger || discBefore.message != discAfter.message
         || discBefore.identification != discAfter.identification || discBefore.genreCode != discAfter.genreCode
         || discBefore.languageCode != discAfter.languageCode)
-        perform (new DiscCDTextChangeAction (&disc, discBefore, discAfter, view));
+        edit->perform (new DiscCDTextChangeAction (&edit->disc(), discBefore, discAfter, edit->view()));
 
     for (int row = 1; row < getNumRows(); ++row)
     {
@@ -198,7 +192,7 @@ bool CDTextSheet::setTexts (const std::vector<Cell>& cells)
         for (int column = titleColumn; column <= messageColumn; ++column)
             differs = differs || *textOf (*start, column) != *textOf (changed, column);
         if (differs)
-            perform (new IndexItemChangeAction (start, *start, changed, view));
+            edit->perform (new IndexItemChangeAction (start, *start, changed, edit->view()));
     }
     return true;
 }

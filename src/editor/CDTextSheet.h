@@ -1,18 +1,18 @@
 #pragma once
 
 #include "disc/CDItem.h"
-#include "disc/DiscView.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <functional>
-#include <memory>
 #include <vector>
+
+class Project;
 
 // Every CD-Text field of the disc as a sheet: row 0 is the disc, row n track n (its index-1 item),
 // a column per field. The disc alone has an identification, a genre and a language; the ISRC
 // column shows each track's code and is never edited here. Texts are checked as the track table
-// checks them, and every change of one or many cells is one undoable edit of the disc.
+// checks them, and every change of one or many cells is one undoable edit of the project's disc,
+// made through its gate.
 class CDTextSheet
 {
 public:
@@ -37,10 +37,7 @@ public:
         juce::String text;
     };
 
-    // Performs an undoable action, in a new transaction of the history or in the running one.
-    using PerformEdit = std::function<bool (juce::UndoableAction*, const juce::String& name, bool newTransaction)>;
-
-    CDTextSheet (CDItem& disc, DiscView* view, PerformEdit performEdit);
+    explicit CDTextSheet (Project& project);
 
     static juce::String columnName (int column);
 
@@ -55,7 +52,7 @@ public:
 
     // Sets the cells as one undoable edit named after the change. Cells that are not editable or
     // hold the text already are left out; false, with nothing changed, when any text has a
-    // problem.
+    // problem or the project refuses the edit.
     bool setTexts (const std::vector<Cell>& cells);
 
     // The cells as tab-separated text, a line per row: what a spreadsheet pastes.
@@ -82,7 +79,6 @@ private:
     IndexItem* trackStart (int row) const;
     void applyTo (CDItem& target, const std::vector<IndexItem*>& starts, const Cell& cell) const;
 
-    CDItem& disc;
-    DiscView* view;
-    PerformEdit performEdit;
+    Project& project;
+    const CDItem& disc;
 };

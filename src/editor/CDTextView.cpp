@@ -1,6 +1,7 @@
 #include "editor/CDTextView.h"
 
 #include "editor/CDTextV07t.h"
+#include "editor/Project.h"
 
 namespace
 {
@@ -113,9 +114,7 @@ private:
 };
 
 //==================================================================================================
-CDTextView::CDTextView (CDItem& disc, DiscView* view, juce::UndoManager& history, CDTextSheet::PerformEdit performEdit,
-                        std::function<bool()> lockedNow)
-    : sheet (disc, view, std::move (performEdit)), undoManager (history), isLocked (std::move (lockedNow))
+CDTextView::CDTextView (Project& owner) : sheet (owner), project (owner)
 {
     auto& header = table.getHeader();
     header.addColumn ("Track", trackColumnId, 50, 40, 80, juce::TableHeaderComponent::notSortable);
@@ -244,6 +243,9 @@ void CDTextView::selectCell (int row, int column)
     updateButtons();
 }
 
+// The project's rules decide: a master kept as it is, or one a job works on, shows its texts only.
+bool CDTextView::locked() const { return ! project.isAllowed (ProjectOperation::editDisc); }
+
 void CDTextView::refresh()
 {
     table.updateContent();
@@ -264,8 +266,8 @@ void CDTextView::updateButtons()
     applyToAllButton.setEnabled (editable && sheet.isEditable (1, selectedColumn));
     pasteButton.setEnabled (editable);
     importButton.setEnabled (editable);
-    undoButton.setEnabled (editable && undoManager.canUndo());
-    redoButton.setEnabled (editable && undoManager.canRedo());
+    undoButton.setEnabled (editable && project.canUndo());
+    redoButton.setEnabled (editable && project.canRedo());
 }
 
 void CDTextView::typed (int row, int column, const juce::String& text)
@@ -378,7 +380,7 @@ bool CDTextView::keyPressed (const juce::KeyPress& key)
     if (code != 'Z' && code != 'Y')
         return false;
 
-    if (redo ? undoManager.redo() : undoManager.undo())
+    if (redo ? project.redo() : project.undo())
         refresh();
     return true;
 }

@@ -16,8 +16,7 @@
 class CDTextView : public juce::Component, private juce::TableListBoxModel
 {
 public:
-    CDTextView (CDItem& disc, DiscView* view, juce::UndoManager& undoManager, CDTextSheet::PerformEdit performEdit,
-                std::function<bool()> isLocked);
+    explicit CDTextView (Project& project);
     ~CDTextView() override;
 
     // The cell editor of a sheet cell (column as CDTextSheet numbers them); null for cells the
@@ -56,7 +55,7 @@ private:
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool) override;
     juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
 
-    bool locked() const { return isLocked != nullptr && isLocked(); }
+    bool locked() const;
     void typed (int row, int column, const juce::String& text);
     bool commit (int row, int column, const juce::String& text);
     // What the selected cell holds reaches the disc before a button acts: a text editor tells of
@@ -74,8 +73,7 @@ private:
     }
 
     CDTextSheet sheet;
-    juce::UndoManager& undoManager;
-    std::function<bool()> isLocked;
+    Project& project;
     juce::TableListBox table { "CD-Text", this };
     juce::TextButton copyColumnButton { "Copy Column" }, pasteButton { "Paste" },
         applyToAllButton { "Apply to All Tracks" }, undoButton { "Undo" }, redoButton { "Redo" },

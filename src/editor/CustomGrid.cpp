@@ -11,11 +11,6 @@ CustomGrid::CustomGrid (CustomGridModel* gridModel, CDItem* discShown)
 {
 }
 
-bool CustomGrid::perform (juce::UndoableAction* action, const juce::String& name, bool newTransaction)
-{
-    return model->perform (action, name, newTransaction);
-}
-
 void CustomGrid::selectedRowsChanged (int row)
 {
     if (row < 0 || row >= disc->getItemSize())
@@ -96,7 +91,9 @@ void CustomGrid::dropSelectedTracks()
     const auto k = getNumSelectedRows();
     const auto dropRow = model->getDropRow();
 
-    if (s == dropRow || dropRow == -1)
+    // A drop changes the disc: it is refused as any other edit.
+    auto edit = s == dropRow || dropRow == -1 ? std::nullopt : model->getProject().beginEdit ("Drop tracks");
+    if (! edit)
     {
         model->setDropRow (-1);
         repaint();
@@ -155,7 +152,7 @@ void CustomGrid::dropSelectedTracks()
     model->setDropRow (-1);
     selectRow (src > dst ? dst : dst - 1, false, true);
 
-    perform (new IndexItemChangeAction (disc->pregapItem, *disc->pregapItem, keptPregap, &owner), "Drop tracks", true);
-    perform (new IndexItemsChangeAction (&disc->items, before, disc->items, &owner), {}, false);
+    edit->perform (new IndexItemChangeAction (disc->pregapItem, *disc->pregapItem, keptPregap, edit->view()));
+    edit->perform (new IndexItemsChangeAction (&disc->items, before, disc->items, edit->view()));
     repaint();
 }

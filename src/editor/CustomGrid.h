@@ -21,8 +21,6 @@ public:
     void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
-    bool perform (juce::UndoableAction* action, const juce::String& name, bool newTransaction);
-
     // The drop marker follows a point of the table, but settles only at track boundaries.
     void moveDropMarkerTo (juce::Point<int> position);
 

@@ -353,13 +353,13 @@ void CustomGridModel::selectRow (int row, bool dontScroll, bool deselectOthersFi
     grid->selectRow (row, dontScroll, deselectOthersFirst);
 }
 
-bool CustomGridModel::getLocked() const { return owner->projectLocked || isPlaying(); }
+bool CustomGridModel::getLocked() const
+{
+    return ! owner->getProject().isAllowed (ProjectOperation::editDisc) || isPlaying();
+}
 
 bool CustomGridModel::isPlaying() const { return owner->getTransport().isPlaying(); }
 
-bool CustomGridModel::isFilesMaster() const { return owner->masterType == 0; }
+bool CustomGridModel::isFilesMaster() const { return owner->getProject().getMasterType() == MasterType::files; }
 
-bool CustomGridModel::perform (juce::UndoableAction* action, const juce::String& name, bool newTransaction)
-{
-    return owner->perform (action, name, newTransaction);
-}
+Project& CustomGridModel::getProject() { return owner->getProject(); }

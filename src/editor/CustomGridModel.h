@@ -6,6 +6,7 @@
 
 class CustomGrid;
 class MainComponent;
+class Project;
 
 // The track table's model and the component that holds the table: one row per index item, the audio
 // items first, then the items of the data session. Every cell is an in-cell editor.
@@ -56,10 +57,9 @@ public:
     bool isPlaying() const;
     bool isFilesMaster() const;
 
-    bool perform (juce::UndoableAction* action, const juce::String& name, bool newTransaction);
-
     CustomGrid& getGrid() { return *grid; }
     MainComponent& getOwner() { return *owner; }
+    Project& getProject();
     CDItem& getDisc() { return *disc; }
 
     int getDropRow() const { return dropRow; }

@@ -30,8 +30,8 @@ bool isDigits (const juce::String& text, int count)
 }
 } // namespace
 
-DiscFields::DiscFields (CDItem& discShown, DiscView& discView, PerformEdit perform, std::function<void()> accepted)
-    : disc (discShown), view (discView), performEdit (std::move (perform)), acceptedText (std::move (accepted))
+DiscFields::DiscFields (Project& edited, std::function<void()> accepted)
+    : project (edited), acceptedText (std::move (accepted))
 {
     // Clicks beside the fields go to the screen behind them, which takes the keyboard focus.
     setInterceptsMouseClicks (false, true);
@@ -68,6 +68,7 @@ void DiscFields::show (bool clear)
         field.setTooltip (text);
     };
 
+    const auto& disc = project.getDisc();
     show (albumTitleEditor, clear ? juce::String() : disc.title);
     show (albumPerformerEditor, clear ? juce::String() : disc.performer);
     show (mcnEditor, clear ? juce::String() : disc.mcn);
@@ -143,15 +144,26 @@ void DiscFields::textEditorFocusLost (juce::TextEditor& field)
 
 void DiscFields::commitTexts()
 {
-    const auto commit = [this] (juce::TextEditor& editor, juce::String& target, const char* name)
+    // A field the project does not let change shows the disc's text again.
+    const auto commit = [this] (juce::TextEditor& editor, juce::String CDItem::*field, const char* name)
     {
-        if (editor.getText() != target)
-            performEdit (new DiscCDTextStringChangeAction (&target, target, editor.getText(), &view), name);
+        const auto& stored = project.getDisc().*field;
+        if (editor.getText() == stored)
+            return;
+        if (auto edit = project.beginEdit (name))
+        {
+            auto& target = edit->disc().*field;
+            edit->perform (new DiscCDTextStringChangeAction (&target, target, editor.getText(), edit->view()));
+        }
+        else
+        {
+            editor.setText (stored, false);
+        }
     };
 
-    commit (albumTitleEditor, disc.title, "Change disc title");
-    commit (albumPerformerEditor, disc.performer, "Change disc performer");
-    commit (mcnEditor, disc.mcn, "Change disc MCN");
+    commit (albumTitleEditor, &CDItem::title, "Change disc title");
+    commit (albumPerformerEditor, &CDItem::performer, "Change disc performer");
+    commit (mcnEditor, &CDItem::mcn, "Change disc MCN");
 }
 
 juce::String DiscFields::mcnCheckNote() const

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "disc/CDItem.h"
-#include "disc/DiscView.h"
+#include "editor/Project.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,11 +12,9 @@
 class DiscFields : public juce::Component, public juce::TextEditor::Listener
 {
 public:
-    // Performs an undoable edit as a transaction of its own.
-    using PerformEdit = std::function<bool (juce::UndoableAction*, const juce::String& name)>;
-
-    // acceptedText runs whenever a field holds a valid text again.
-    DiscFields (CDItem& disc, DiscView& view, PerformEdit performEdit, std::function<void()> acceptedText);
+    // Each changed field is an edit of the project of its own. acceptedText runs whenever a field
+    // holds a valid text again.
+    DiscFields (Project& project, std::function<void()> acceptedText);
 
     // The width left of the fields for their labels.
     static constexpr int labelRoom = 150;
@@ -44,9 +41,7 @@ private:
     juce::String mcnCheckNote() const;
     void commitTexts();
 
-    CDItem& disc;
-    DiscView& view;
-    PerformEdit performEdit;
+    Project& project;
     std::function<void()> acceptedText;
 
     juce::TextEditor albumTitleEditor, albumPerformerEditor, mcnEditor;

@@ -6,15 +6,16 @@
 #include "editor/MasterApproval.h"
 #include "editor/MasterExports.h"
 #include "editor/PreflightWindow.h"
+#include "editor/Project.h"
 #include "editor/ProjectDocument.h"
 #include "editor/ProjectSteps.h"
 #include "playback/PreviewController.h"
 
 MainCommands::MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& mainScreen,
-                            juce::UndoManager& undo, PreviewController& previewController, ProjectSteps& projectSteps,
+                            Project& edited, PreviewController& previewController, ProjectSteps& projectSteps,
                             MasterExports& masterExports, MasterApproval& masterApproval,
                             ProjectDocument& projectDocument, PreflightWindow& preflightWindow)
-    : commandManager (commandsShown), screen (mainScreen), undoManager (undo), preview (previewController),
+    : commandManager (commandsShown), screen (mainScreen), project (edited), preview (previewController),
       steps (projectSteps), exports (masterExports), approval (masterApproval), document (projectDocument),
       preflight (preflightWindow)
 {
@@ -41,6 +42,7 @@ juce::PopupMenu MainCommands::getMenuForIndex (int index, const juce::String&)
             menu.addCommandItem (commandManager, saveProjectCommand);
             menu.addCommandItem (commandManager, saveProjectAsCommand);
             menu.addSeparator();
+            menu.addCommandItem (commandManager, editAgainCommand);
             menu.addCommandItem (commandManager, keepMasterCommand);
             menu.addSeparator();
             menu.addCommandItem (commandManager, exportApprovalPageCommand);
@@ -86,7 +88,8 @@ void MainCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
     commands.addArray ({ audioSettingsCommand, instructionsCommand, aboutCommand, undoCommand, redoCommand,
                          openDDPImageCommand, exportCueWavCommand, pqSheetCommand, newProjectCommand,
                          openProjectCommand, saveProjectCommand, saveProjectAsCommand, keepMasterCommand,
-                         preflightCommand, exportApprovalPageCommand, recordApprovalCommand, cdTextCommand });
+                         preflightCommand, exportApprovalPageCommand, recordApprovalCommand, cdTextCommand,
+                         editAgainCommand });
 }
 
 void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -110,7 +113,7 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
             break;
         case openDDPImageCommand:
             info.setInfo ("Open DDP Image...", "Open a DDP image folder as the master", "General", 0);
-            info.setActive (idle && steps.getStartButton().isEnabled());
+            info.setActive (idle && project.isAllowed (ProjectOperation::loadMaster));
             break;
         case exportCueWavCommand:
             info.setInfo ("Export CUE/WAV...", "Write the disc as a CUE sheet with WAV files", "General", 0);
@@ -131,12 +134,12 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
             break;
         case undoCommand:
             info.setInfo ("Undo", "Undoes the last operation.", "General", 0);
-            info.setActive (idle && undoManager.canUndo());
+            info.setActive (idle && project.canUndo());
             info.addDefaultKeypress ('z', command);
             break;
         case redoCommand:
             info.setInfo ("Redo", "Redoes the last operation.", "General", 0);
-            info.setActive (idle && undoManager.canRedo());
+            info.setActive (idle && project.canRedo());
             info.addDefaultKeypress ('z', command | juce::ModifierKeys::shiftModifier);
             info.addDefaultKeypress ('y', command);
             break;
@@ -157,6 +160,10 @@ void MainCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandI
         case saveProjectAsCommand:
             info.setInfo ("Save As...", "Saves the project under a new name.", "File", 0);
             info.addDefaultKeypress ('s', command | juce::ModifierKeys::shiftModifier);
+            break;
+        case editAgainCommand:
+            info.setInfo ("Edit Again", "Makes a proofed master editable again.", "File", 0);
+            info.setActive (idle && project.isAllowed (ProjectOperation::editAgain));
             break;
         case keepMasterCommand:
             info.setInfo ("Keep Master...", "Copies the finished master into a folder of your choice.", "File", 0);
@@ -212,10 +219,10 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             showCDText();
             return true;
         case undoCommand:
-            undoManager.undo();
+            project.undo();
             return true;
         case redoCommand:
-            undoManager.redo();
+            project.redo();
             return true;
         case newProjectCommand:
             document.newProject();
@@ -228,6 +235,9 @@ bool MainCommands::perform (const juce::ApplicationCommandTarget::InvocationInfo
             return true;
         case saveProjectAsCommand:
             document.saveAs();
+            return true;
+        case editAgainCommand:
+            steps.editAgain();
             return true;
         case keepMasterCommand:
             document.keepMaster();

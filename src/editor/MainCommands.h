@@ -7,15 +7,16 @@
 class MasterApproval;
 class MasterExports;
 class PreflightWindow;
+class Project;
 class PreviewController;
 class ProjectDocument;
 class ProjectSteps;
 
 // The menu bar of the main screen and the commands behind it: "File" (new, open, the recent
-// projects, save, save as, keep the master, the client's approval page and approval, quit), "Tools"
-// (audio settings, opening a DDP image, the CUE/WAV export, the PQ sheet and the preflight), "Edit"
-// (undo, redo, the CD-Text window) and "Help" (instructions, about). Every command but saving waits
-// while the preview plays.
+// projects, save, save as, edit a proofed master again, keep the master, the client's approval page
+// and approval, quit), "Tools" (audio settings, opening a DDP image, the CUE/WAV export, the PQ sheet
+// and the preflight), "Edit" (undo, redo, the CD-Text window) and "Help" (instructions, about). Every
+// command but saving waits while the preview plays.
 class MainCommands : public juce::MenuBarModel, public juce::ApplicationCommandTarget
 {
 public:
@@ -37,7 +38,8 @@ public:
         preflightCommand = 0x200d,
         exportApprovalPageCommand = 0x200e,
         recordApprovalCommand = 0x200f,
-        cdTextCommand = 0x2010
+        cdTextCommand = 0x2010,
+        editAgainCommand = 0x2011
     };
 
     // Opens the CD-Text window; set by the screen.
@@ -48,9 +50,9 @@ public:
 
     // The menus show the commands of the manager; without one (a screen without a window) they
     // stay empty. Dialogs open centred on the screen.
-    MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& screen,
-                  juce::UndoManager& undoManager, PreviewController& preview, ProjectSteps& steps,
-                  MasterExports& exports, MasterApproval& approval, ProjectDocument& document,
+    MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& screen, Project& project,
+                  PreviewController& preview, ProjectSteps& steps, MasterExports& exports, MasterApproval& approval,
+                  ProjectDocument& document,
                   PreflightWindow& preflight);
 
     juce::StringArray getMenuBarNames() override;
@@ -67,7 +69,7 @@ private:
 
     juce::ApplicationCommandManager* commandManager;
     juce::Component& screen;
-    juce::UndoManager& undoManager;
+    Project& project;
     PreviewController& preview;
     ProjectSteps& steps;
     MasterExports& exports;

@@ -41,9 +41,10 @@ juce::File MainComponent::getTemporaryFolder() { return juce::File::getSpecialLo
 
 //==================================================================================================
 MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpen)
-    : mainWindow (window), commands (commandManagerOf (window), *this, undoManager, preview, steps, exports, approval,
+    : mainWindow (window), commands (commandManagerOf (window), *this, project, preview, steps, exports, approval,
                                      document, preflightWindow)
 {
+    project.addListener (this);
     preflight.addChangeListener (this);
     commands.showCDText = [this] { showCDText(); };
     discFields.getCDTextButton().onClick = [this] { showCDText(); };
@@ -52,8 +53,8 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
 
     // The table's columns follow the master type: known from the work read, else asked.
     const auto readType = document.readStartProject (projectToOpen);
-    masterType = readType.has_value() ? *readType : askMasterType();
-    steps.showMasterType (masterType);
+    project.setMasterType (static_cast<MasterType> (readType.has_value() ? *readType : askMasterType()));
+    steps.showMasterType (project.getMasterType());
 
     tableModel = std::make_unique<CustomGridModel> (this, &disc);
     addAndMakeVisible (*tableModel);
@@ -72,7 +73,6 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
     client = {};
     ftpHost = ftpPort = ftpUser = ftpPassword = ftpDirectory = {};
     remoteActivityUrl = PlantServer::fromSettings().remoteActivityUrl;
-    projectLocked = false;
 
     cipher = DDPCipher::makeRunCipher();
     upload = std::make_unique<MasterUpload> (*cipher);
@@ -85,6 +85,7 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
 
 MainComponent::~MainComponent()
 {
+    project.removeListener (this);
     preflight.removeChangeListener (this);
     StoredSettings::getInstance()->getProps().setValue ("defaulttablelayout",
                                                         tableModel->getGrid().getHeader().toString());
@@ -143,7 +144,7 @@ int MainComponent::askMasterType()
     request.note = AlertNote { "Please specify what type of master you want to use as source.", 0, 72 };
     request.buttons = { { "Audio CD (Physical Disc)", 1, AlertButton::Key::none },
                         { "Individual Files (Wav, Aiff or Flac)", 0, AlertButton::Key::none },
-                        { "DDP image", ddpImageMaster, AlertButton::Key::none },
+                        { "DDP image", (int) MasterType::ddpImage, AlertButton::Key::none },
                         { "Open Project...", openProject, AlertButton::Key::none } };
 
     auto& ui = UserInteraction::current();
@@ -224,20 +225,9 @@ void MainComponent::setHeader (bool)
         top->setName (document.getWindowTitle (appName));
 }
 
-bool MainComponent::perform (juce::UndoableAction* action, const juce::String& name, bool newTransaction)
-{
-    if (newTransaction)
-        undoManager.beginNewTransaction();
-    return undoManager.perform (action, name);
-}
-
 void MainComponent::showCDText()
 {
-    CDTextView view (
-        disc, this, undoManager,
-        [this] (juce::UndoableAction* action, const juce::String& name, bool newTransaction)
-        { return perform (action, name, newTransaction); },
-        [this] { return tableModel->getLocked(); });
+    CDTextView view (project);
     UserInteraction::current().runDialog ({ "CD-Text", &view, juce::Colour (0xfff0f0f0), true, true, this });
 }
 
@@ -250,20 +240,33 @@ void MainComponent::refreshTable()
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*) { tableModel->repaint(); }
 
-void MainComponent::itemsChanged()
+void MainComponent::projectChanged (Project&, int changes)
 {
-    discAsMade.reset();
-    document.changed();
-    refreshTable();
-    preview.rebuildPlaylistSoon();
-}
+    if (tableModel == nullptr)
+        return; // still being built
 
-void MainComponent::discTextsChanged()
-{
-    discAsMade.reset();
-    document.changed();
-    updateCDTextDisplay (false);
-    preflight.textsChanged();
+    if ((changes & discItems) != 0)
+    {
+        discAsMade.reset();
+        document.changed();
+        refreshTable();
+        preview.rebuildPlaylistSoon();
+    }
+
+    if ((changes & discTexts) != 0)
+    {
+        discAsMade.reset();
+        document.changed();
+        updateCDTextDisplay (false);
+        preflight.textsChanged();
+    }
+
+    // The cells, fields and steps follow what the project allows now.
+    if ((changes & (projectState | activity)) != 0)
+    {
+        steps.showProjectState();
+        tableModel->updateContent();
+    }
 }
 
 int MainComponent::selectedRow() const
@@ -275,6 +278,7 @@ void MainComponent::selectRow (int row, bool deselectOthers) { tableModel->selec
 
 void MainComponent::playStateChanged()
 {
+    project.setPreviewPlaying (getTransport().isPlaying());
     tableModel->updateContent();
     tableModel->repaint();
 }
@@ -334,6 +338,17 @@ void MainComponent::showDisc (const CDItem& shown)
     preparePlaylist();
 }
 
+void MainComponent::reopenDiscAsMade()
+{
+    if (discAsMade != nullptr)
+    {
+        const auto made = std::move (discAsMade);
+        showDisc (*made);
+    }
+    discardExport();
+    project.discReplaced();
+}
+
 void MainComponent::selectFinding (const Finding& finding)
 {
     int row = -1;
@@ -365,8 +380,7 @@ void MainComponent::newProject()
     updateCDTextDisplay (true);
     preview.reset();
     getTemporaryFolder().getChildFile (scratchAudioName()).deleteFile();
-    undoManager.clearUndoHistory();
-    testCdBurned = false;
+    project.discReplaced();
 }
 
 int MainComponent::checkDisc()
@@ -397,7 +411,7 @@ bool MainComponent::finishProject()
 {
     // A locked project sends the master made before (a studio's image is its own); one reopened in
     // a later run has none yet and is exported again, unchanged as it is locked.
-    if (projectLocked && (exportFolder.isDirectory() || studio.isOpen()))
+    if (project.isLocked() && (exportFolder.isDirectory() || studio.isOpen()))
         return true;
 
     if (checkDisc() == 0)
@@ -458,7 +472,7 @@ bool MainComponent::finishProject()
     if (previous != juce::File() && previous.isDirectory())
         previous.deleteRecursively();
     temporary.getChildFile (scratchAudioName()).deleteFile();
-    steps.getStartButton().setEnabled (false);
+    project.recordFinished();
     return true;
 }
 
@@ -466,6 +480,12 @@ const char* const MainComponent::audioFilePatterns = "*.wav;*.aif;*.aiff;*.aifc;
 
 bool MainComponent::importTrack (int row, juce::Array<juce::File> files)
 {
+    if (! project.check (ProjectOperation::addFiles))
+        return false;
+    auto edit = project.beginEdit ("Add file(s)");
+    if (! edit)
+        return false;
+
     const auto n = disc.getItemSize();
     auto p = n;
 
@@ -508,11 +528,10 @@ bool MainComponent::importTrack (int row, juce::Array<juce::File> files)
 
     if (added)
     {
-        perform (new IndexItemChangeAction (disc.audioLeadOut, leadOutBefore, *disc.audioLeadOut, this), "Add file(s)",
-                 true);
-        perform (new IndexItemChangeAction (disc.dataLeadIn, leadInBefore, *disc.dataLeadIn, this), {}, false);
-        perform (new IndexItemsChangeAction (&disc.items, itemsBefore, disc.items, this), {}, false);
-        perform (new IndexItemsChangeAction (&disc.dataItems, dataBefore, disc.dataItems, this), {}, false);
+        edit->perform (new IndexItemChangeAction (disc.audioLeadOut, leadOutBefore, *disc.audioLeadOut, edit->view()));
+        edit->perform (new IndexItemChangeAction (disc.dataLeadIn, leadInBefore, *disc.dataLeadIn, edit->view()));
+        edit->perform (new IndexItemsChangeAction (&disc.items, itemsBefore, disc.items, edit->view()));
+        edit->perform (new IndexItemsChangeAction (&disc.dataItems, dataBefore, disc.dataItems, edit->view()));
     }
     else
     {
@@ -532,6 +551,7 @@ bool MainComponent::importAudioDisc (juce::File folder)
     // The copy starts a new project: the master of the one it replaces goes with it.
     discardExport();
     newProject();
+    project.restoreStage (ProjectStage::editing, false);
     bool copied = false;
     {
         RipperDialog dialog (&disc, folder.getFullPathName());
@@ -573,12 +593,13 @@ void MainComponent::deleteIndex (int row)
         return;
     }
 
-    if (row >= disc.getItemSize() || ! ui.askYesNo ("Are you sure you want to delete this index?"))
+    auto edit = project.beginEdit ("Delete index", ui);
+    if (! edit || row >= disc.getItemSize() || ! ui.askYesNo ("Are you sure you want to delete this index?"))
         return;
 
     const auto before = disc.replaceByCopies (disc.items);
     disc.removeIndexPoint (row);
-    perform (new IndexItemsChangeAction (&disc.items, before, disc.items, this), "Delete index", true);
+    edit->perform (new IndexItemsChangeAction (&disc.items, before, disc.items, edit->view()));
 }
 
 void MainComponent::deleteTrack (int row)
@@ -587,7 +608,12 @@ void MainComponent::deleteTrack (int row)
     const auto question = [] (int track)
     { return "Are you sure you want\n\nto delete track " + juce::String (track) + "?"; };
 
-    if (row < disc.getItemSize())
+    const auto audioTrack = row < disc.getItemSize();
+    auto edit = project.beginEdit (audioTrack ? "Delete audio track" : "Delete data track", ui);
+    if (! edit)
+        return;
+
+    if (audioTrack)
     {
         const auto before = disc.replaceByCopies (disc.items);
         const auto track = disc.getItem (row)->trackNumber;
@@ -609,7 +635,7 @@ void MainComponent::deleteTrack (int row)
         if (first >= 0)
             disc.items.removeRange (first, count);
 
-        perform (new IndexItemsChangeAction (&disc.items, before, disc.items, this), "Delete audio track", true);
+        edit->perform (new IndexItemsChangeAction (&disc.items, before, disc.items, edit->view()));
         return;
     }
 
@@ -629,12 +655,11 @@ void MainComponent::deleteTrack (int row)
     leadOut.duration = CDDuration();
     auto leadIn = *disc.dataLeadIn;
     leadIn.duration = CDDuration();
-    perform (new IndexItemChangeAction (disc.audioLeadOut, *disc.audioLeadOut, leadOut, this), "Delete data track",
-             true);
-    perform (new IndexItemChangeAction (disc.dataLeadIn, *disc.dataLeadIn, leadIn, this), {}, false);
+    edit->perform (new IndexItemChangeAction (disc.audioLeadOut, *disc.audioLeadOut, leadOut, edit->view()));
+    edit->perform (new IndexItemChangeAction (disc.dataLeadIn, *disc.dataLeadIn, leadIn, edit->view()));
 
     disc.dataItems.removeIf ([track] (IndexItem* item) { return item->trackNumber == track; });
-    perform (new IndexItemsChangeAction (&disc.dataItems, before, disc.dataItems, this), {}, false);
+    edit->perform (new IndexItemsChangeAction (&disc.dataItems, before, disc.dataItems, edit->view()));
 }
 
 void MainComponent::addPause (int row, CDDuration)
@@ -643,13 +668,17 @@ void MainComponent::addPause (int row, CDDuration)
         || disc.getItem (row - 1)->trackNumber == disc.getItem (row)->trackNumber)
         return;
 
+    auto edit = project.beginEdit ("Insert pause");
+    if (! edit)
+        return;
+
     const auto before = disc.replaceByCopies (disc.items);
     auto& trackStart = *disc.getItem (row);
 
     // The pause is always 150 frames, and takes over the track's ISRC.
     disc.insertPause (row, trackStart.trackNumber, 150, trackStart.isrc);
     trackStart.isrc = {};
-    perform (new IndexItemsChangeAction (&disc.items, before, disc.items, this), "Insert pause", true);
+    edit->perform (new IndexItemsChangeAction (&disc.items, before, disc.items, edit->view()));
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress&) { return false; }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "disc/CDItem.h"
-#include "disc/DiscView.h"
 #include "editor/DiscFields.h"
 #include "editor/MainCommands.h"
 #include "editor/MasterApproval.h"
 #include "editor/MasterExports.h"
 #include "editor/MasterPreflight.h"
 #include "editor/PreflightWindow.h"
+#include "editor/Project.h"
 #include "editor/ProjectDocument.h"
 #include "editor/ProjectSteps.h"
 #include "editor/StudioMaster.h"
@@ -21,14 +21,15 @@
 class CustomGridModel;
 class MainWindow;
 
-// The one screen of the application and the root of its parts. It owns the disc, the undo history,
-// the run's cipher and the export folder, and the parts that do the work: the preview, the track
-// table, the disc fields, the three steps and the menu commands. It places them and keeps the
-// project operations that the steps and the table call.
+// The one screen of the application and the root of its parts. It owns the project (the disc, its
+// undo history and its stage), the run's cipher and the export folder, and the parts that do the
+// work: the preview, the track table, the disc fields, the three steps and the menu commands. It
+// places them, shows the project's changes and keeps the project operations that the steps and the
+// table call.
 class MainComponent : public juce::Component,
                       public juce::DragAndDropContainer,
                       public juce::FileDragAndDropTarget,
-                      public DiscView,
+                      public ProjectListener,
                       public PreviewView,
                       private juce::ChangeListener
 {
@@ -55,7 +56,6 @@ public:
     void refreshTable();
     void setHeader (bool);
     void showBubbleMessage (juce::Component* target, const juce::String& text);
-    bool perform (juce::UndoableAction* action, const juce::String& name, bool newTransaction);
     int checkDisc();
     bool getFTPproperties();
     // Step 3's transfer of the master in folder, then the notice to the plant (the number is unused).
@@ -75,12 +75,13 @@ public:
     void discardExport();
     // Puts a copy of the disc given in the table.
     void showDisc (const CDItem& shown);
+    // After "Edit Again": the table holds the disc as made from its sources again, and the master
+    // made from it goes.
+    void reopenDiscAsMade();
     // Selects the table's row at the finding's track and time.
     void selectFinding (const Finding& finding);
 
-    // DiscView
-    void itemsChanged() override;
-    void discTextsChanged() override;
+    void projectChanged (Project&, int changes) override;
 
     // PreviewView: the table's selection.
     int selectedRow() const override;
@@ -113,9 +114,9 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
     // The parts a user sees and tests drive.
-    CDItem& getDisc() { return disc; }
+    Project& getProject() { return project; }
+    const CDItem& getDisc() const { return project.getDisc(); }
     CustomGridModel& getTableModel() { return *tableModel; }
-    juce::UndoManager& getUndoManager() { return undoManager; }
     PreviewController& getPreview() { return preview; }
     ProjectSteps& getSteps() { return steps; }
     StudioMaster& getStudioMaster() { return studio; }
@@ -151,11 +152,6 @@ public:
     ClientDetails& getClientDetails() { return client; }
     juce::BubbleMessageComponent* getBubble() const { return bubble.get(); }
 
-    static constexpr int ddpImageMaster = 2;
-    int masterType = 0; // 2: a DDP image; 1: an audio CD; 0: a set of audio files
-    bool projectLocked = false;
-    bool testCdBurned = false;
-
     juce::String ftpHost, ftpPort, ftpUser, ftpPassword, ftpDirectory, remoteActivityUrl;
 
     static juce::File getTemporaryFolder();
@@ -170,17 +166,18 @@ private:
     // New figures of the preflight: the table's loudness columns show them.
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    // Declared first, so that it goes last: the table and the fields ask it whether the preview
+    // Declared first, so that it goes last: every part shows it.
+    Project project;
+    // The disc as a whole, for the operations that replace it; edits go through the project.
+    CDItem& disc = project.getDiscToReplace();
+    // Before the table and the fields, so that it goes after them: they ask it whether the preview
     // plays until they are gone.
     PreviewController preview { disc, *this };
 
     MainWindow* mainWindow;
     ClientDetails client;
 
-    DiscFields discFields { disc, *this,
-                            [this] (juce::UndoableAction* action, const juce::String& name)
-                            { return perform (action, name, true); },
-                            [this] { setHeader (false); } };
+    DiscFields discFields { project, [this] { setHeader (false); } };
     juce::Label poweredByLabel;
     juce::HyperlinkButton makerLink;
     std::unique_ptr<CustomGridModel> tableModel;
@@ -188,10 +185,8 @@ private:
     juce::Label previewHintLabel;
 
     juce::String appName;
-    CDItem disc;
     MasterPreflight preflight { disc };
     PreflightWindow preflightWindow { preflight, *this, [this] (const Finding& f) { selectFinding (f); } };
-    juce::UndoManager undoManager { 30000, 30 };
     StudioMaster studio { *this };
     MasterExports exports { *this };
     MasterApproval approval { *this };

@@ -21,7 +21,8 @@ void MasterExports::exportCueWav()
     if (folder == juce::File())
         return;
 
-    if (CueWavExport (screen.getDisc(), folder).run())
+    // The export only reads the disc, though its reader asks for it whole.
+    if (CueWavExport (screen.getProject().getDiscToReplace(), folder).run())
         ui.showMessage (MessageIcon::information, "Export finished",
                         "The CUE sheet and the WAV files were written to " + folder.getFullPathName() + ".", "OK");
 }

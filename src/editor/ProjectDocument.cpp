@@ -122,28 +122,29 @@ const CDItem& ProjectDocument::discToKeep() const
 ProjectState ProjectDocument::currentState() const
 {
     const auto& client = screen.getClientDetails();
-    return { screen.masterType,
+    const auto& project = screen.getProject();
+    return { (int) project.getMasterType(),
              client.jobNumber,
              client.serverNumber,
              client.emailAddress,
-             screen.testCdBurned,
-             screen.projectLocked,
+             project.hasTestCd(),
+             project.getStage(),
              screen.getApproval().getRecorded() };
 }
 
 void ProjectDocument::applyState (const ProjectState& state)
 {
-    screen.masterType = state.masterType;
-    screen.getSteps().showMasterType (state.masterType);
+    auto& project = screen.getProject();
+    project.setMasterType (static_cast<MasterType> (state.masterType));
+    screen.getSteps().showMasterType (project.getMasterType());
     screen.getClientDetails() = { state.jobNumber, state.serverNumber, state.emailAddress };
     if (screen.getClientDetails().isComplete())
         screen.getFTPproperties();
-    screen.testCdBurned = state.testCdBurned;
-    screen.projectLocked = state.locked;
+    project.restoreStage (state.stage, state.testCdBurned);
     screen.getApproval().setRecorded (state.approval);
 
     // A studio's image is where its audio is read from, wherever the user found it again.
-    if (state.masterType == MainComponent::ddpImageMaster)
+    if (project.getMasterType() == MasterType::ddpImage)
         for (const auto* item : screen.getDisc().items)
             if (item->fileName.isNotEmpty())
             {
@@ -231,7 +232,7 @@ void ProjectDocument::newProject()
     screen.getPreview().stopForStep();
     screen.discardExport();
     screen.newProject();
-    applyState ({ screen.masterType, {}, 0, {}, false, false });
+    applyState ({ (int) screen.getProject().getMasterType(), {}, 0, {}, false, ProjectStage::editing });
     startedAnew();
 }
 
@@ -279,7 +280,7 @@ void ProjectDocument::openDropped (const juce::StringArray& paths)
     if (audio.isEmpty())
         return;
 
-    if (screen.masterType != 0)
+    if (screen.getProject().getMasterType() != MasterType::files)
         UserInteraction::current().showError ("Audio files can only be added to a master of individual files.");
     else
         screen.getSteps().stepOne (audio);

@@ -50,11 +50,11 @@ void ProjectSteps::createControls (const juce::Font& linkFont)
     recommendLink.addListener (this);
 }
 
-void ProjectSteps::showMasterType (int masterType)
+void ProjectSteps::showMasterType (MasterType masterType)
 {
-    startButton.setButtonText (masterType == MainComponent::ddpImageMaster ? "Open DDP Image"
-                               : masterType != 0                           ? "Copy CD"
-                                                                           : "Load Files");
+    startButton.setButtonText (masterType == MasterType::ddpImage  ? "Open DDP Image"
+                               : masterType == MasterType::audioCD ? "Copy CD"
+                                                                   : "Load Files");
     startButton.setTooltip (startButton.getButtonText());
 }
 
@@ -75,7 +75,8 @@ void ProjectSteps::buttonClicked (juce::Button* button)
 //==================================================================================================
 void ProjectSteps::stepOne (const juce::Array<juce::File>& dropped)
 {
-    if (screen.masterType == MainComponent::ddpImageMaster)
+    auto& project = screen.getProject();
+    if (project.getMasterType() == MasterType::ddpImage)
     {
         openStudioMaster();
         return;
@@ -83,7 +84,9 @@ void ProjectSteps::stepOne (const juce::Array<juce::File>& dropped)
 
     screen.getPreview().stopForStep();
     bool added = false;
-    const bool audioCdMaster = screen.masterType == 1;
+    const bool audioCdMaster = project.getMasterType() == MasterType::audioCD;
+    if (! project.check (audioCdMaster ? ProjectOperation::loadMaster : ProjectOperation::addFiles))
+        return;
 
     // Copying a CD replaces the disc: changed work is saved first when the user wants it.
     if (audioCdMaster && ! screen.getDocument().saveChangesIfWanted())
@@ -120,13 +123,7 @@ void ProjectSteps::stepOne (const juce::Array<juce::File>& dropped)
         added = screen.importTrack (screen.selectedRow(), dropped);
     }
 
-    if (added)
-    {
-        burnButton.setEnabled (true);
-        uploadButton.setEnabled (true);
-    }
-
-    setEditingLocked (false);
+    showProjectState();
     afterStep();
 }
 
@@ -138,8 +135,12 @@ void ProjectSteps::openStudioMaster (const juce::File& folder)
     if (! screen.getDocument().saveChangesIfWanted())
         return;
 
-    screen.masterType = MainComponent::ddpImageMaster;
-    showMasterType (screen.masterType);
+    auto& project = screen.getProject();
+    if (! project.check (ProjectOperation::loadMaster))
+        return;
+
+    project.setMasterType (MasterType::ddpImage);
+    showMasterType (MasterType::ddpImage);
 
     if (! screen.getClientDetails().isComplete())
     {
@@ -154,32 +155,37 @@ void ProjectSteps::openStudioMaster (const juce::File& folder)
     {
         // A new project: the master exported for the one it replaced goes, and its steps start over.
         screen.discardExport();
-        startButton.setEnabled (true);
-        recommendLink.setEnabled (true);
+        project.restoreStage (ProjectStage::editing, false);
         screen.getDocument().startedAnew();
         screen.getDocument().changed();
     }
-    burnButton.setEnabled (opened);
-    uploadButton.setEnabled (opened);
 
     // The studio's master is final: its audio positions and codes are proofed, not edited.
-    setEditingLocked (opened);
+    showProjectState();
     afterStep();
 }
 
 void ProjectSteps::stepTwo()
 {
     screen.getPreview().stopForStep();
+    auto& project = screen.getProject();
 
-    if (! mayDeliverMaster() || ! screen.getPreflightWindow().allowsStep (false) || ! screen.finishProject()
-        || ! screen.exportAudioDisc())
+    if (! project.check (ProjectOperation::burnTestCd) || ! mayDeliverMaster()
+        || ! screen.getPreflightWindow().allowsStep (false) || ! screen.finishProject() || ! screen.exportAudioDisc())
         return;
 
-    screen.testCdBurned = true;
-    setEditingLocked (true);
-    startButton.setEnabled (false);
-    burnButton.setEnabled (false);
-    recommendLink.setEnabled (false);
+    project.recordTestCd();
+    afterStep();
+    screen.getDocument().changed();
+}
+
+void ProjectSteps::editAgain()
+{
+    screen.getPreview().stopForStep();
+    if (! screen.getProject().editAgain())
+        return;
+
+    screen.reopenDiscAsMade();
     afterStep();
     screen.getDocument().changed();
 }
@@ -192,7 +198,10 @@ void ProjectSteps::stepThree()
     if (tellThePlantAgain())
         return;
 
-    if (! screen.testCdBurned
+    if (! screen.getProject().check (ProjectOperation::deliver))
+        return;
+
+    if (! screen.getProject().hasTestCd()
         && ! ui.askOkCancel (
             MessageIcon::warning, "Warning!",
             "You have chosen to skip Step 2. We strongly advise you to either burn a test CD or preview your loaded master before proceeding.",
@@ -210,14 +219,13 @@ void ProjectSteps::stepThree()
     if (! uploadMaster())
         return;
 
-    lockAfterUpload();
+    recordDelivery();
 }
 
-void ProjectSteps::lockAfterUpload()
+void ProjectSteps::recordDelivery()
 {
     untoldDelivery.reset();
-    setEditingLocked (true);
-    startButton.setEnabled (false);
+    screen.getProject().recordDelivery();
     afterStep();
     screen.getDocument().changed();
 }
@@ -229,7 +237,7 @@ bool ProjectSteps::tellThePlantAgain()
     if (untoldDelivery != screen.getDocument().getChangeCount())
         return false;
     if (screen.tellThePlant())
-        lockAfterUpload();
+        recordDelivery();
     return true;
 }
 
@@ -237,7 +245,7 @@ bool ProjectSteps::tellThePlantAgain()
 // when it is finished.
 bool ProjectSteps::mayDeliverMaster()
 {
-    return screen.masterType != MainComponent::ddpImageMaster || screen.getStudioMaster().mayDeliver();
+    return screen.getProject().getMasterType() != MasterType::ddpImage || screen.getStudioMaster().mayDeliver();
 }
 
 // The master goes to the plant with its preflight report beside it, then the plant is told; a
@@ -246,7 +254,7 @@ bool ProjectSteps::mayDeliverMaster()
 bool ProjectSteps::uploadMaster()
 {
     untoldDelivery.reset();
-    const auto delivered = screen.masterType == MainComponent::ddpImageMaster
+    const auto delivered = screen.getProject().getMasterType() == MasterType::ddpImage
                                ? screen.getStudioMaster().deliver()
                                : screen.exportFTP (screen.getExportFolder(), 0);
     if (! delivered || ! deliverPreflightReport())
@@ -271,20 +279,16 @@ bool ProjectSteps::deliverPreflightReport()
 //==================================================================================================
 void ProjectSteps::showProjectState()
 {
-    const bool hasAudio = ! screen.getDisc().items.isEmpty();
-    startButton.setEnabled (! screen.projectLocked || screen.getStudioMaster().isOpen());
-    burnButton.setEnabled (hasAudio && ! screen.testCdBurned);
-    uploadButton.setEnabled (hasAudio);
-    recommendLink.setEnabled (! screen.testCdBurned);
-    setEditingLocked (screen.projectLocked);
-    multiDiscToggle.setEnabled (hasAudio && ! screen.projectLocked);
-}
-
-void ProjectSteps::setEditingLocked (bool locked)
-{
-    screen.projectLocked = locked;
-    screen.getDiscFields().setReadOnly (locked);
-    multiDiscToggle.setEnabled (! locked);
+    const auto& project = screen.getProject();
+    const bool hasAudio = ! project.getDisc().items.isEmpty();
+    const auto loading =
+        project.getMasterType() == MasterType::files ? ProjectOperation::addFiles : ProjectOperation::loadMaster;
+    startButton.setEnabled (project.allowsOnceStopped (loading)); // the steps stop the preview
+    burnButton.setEnabled (hasAudio && project.isAllowed (ProjectOperation::burnTestCd));
+    uploadButton.setEnabled (hasAudio && project.isAllowed (ProjectOperation::deliver));
+    recommendLink.setEnabled (! project.hasTestCd());
+    screen.getDiscFields().setReadOnly (! project.isAllowed (ProjectOperation::editDisc));
+    multiDiscToggle.setEnabled (hasAudio && ! project.isLocked());
 }
 
 void ProjectSteps::afterStep()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UserInteraction.h"
+#include "formats/ProjectFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,7 +22,7 @@ public:
 
     // Labels step 1 after the master type: "Copy CD" for an audio CD, "Open DDP Image" for a DDP
     // image, else "Load Files".
-    void showMasterType (int masterType);
+    void showMasterType (MasterType masterType);
 
     // Step 1; files dropped on the screen stand in for those a file chooser would give.
     void stepOne (const juce::Array<juce::File>& dropped = {});
@@ -33,11 +34,11 @@ public:
     void stepTwo();
     void stepThree();
 
-    // The buttons and the lock as the screen's project state says, for a project just opened.
-    void showProjectState();
+    // "Edit Again": after the user agreed, a master locked by its test CD can be changed again.
+    void editAgain();
 
-    // Locked after a test CD or an upload: the disc fields read-only, the multi-disc toggle off.
-    void setEditingLocked (bool locked);
+    // The buttons, the toggle and the disc fields as the project's rules allow them now.
+    void showProjectState();
 
     void buttonClicked (juce::Button*) override;
 
@@ -53,7 +54,7 @@ private:
     bool mayDeliverMaster();
     bool uploadMaster();
     bool tellThePlantAgain();
-    void lockAfterUpload();
+    void recordDelivery();
     bool deliverPreflightReport();
     static std::optional<int> askForSlider (const juce::String& title, const juce::String& message, AlertSlider slider);
 

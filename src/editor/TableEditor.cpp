@@ -53,7 +53,18 @@ TableEditor::TableEditor (juce::TableListBox* owningTable, const juce::String& n
 
 bool TableEditor::perform (juce::UndoableAction* action, const juce::String& name, bool newTransaction)
 {
-    return model->perform (action, name, newTransaction);
+    jassert (edit.has_value());
+    if (newTransaction)
+        edit->rename (name);
+    return edit->perform (action);
+}
+
+void TableEditor::editWith (const juce::String& name, const std::function<void()>& change)
+{
+    edit = model->getProject().beginEdit (name);
+    if (edit)
+        change();
+    edit.reset();
 }
 
 //==================================================================================================
@@ -77,6 +88,7 @@ void TableEditor::focusGained (FocusChangeType cause)
     }
 
     textAtFocus = getText();
+    generationAtFocus = model != nullptr ? model->getProject().getGeneration() : 0;
     proposedTitle = {};
 
     if (isReadOnly() || getText().isNotEmpty())
@@ -95,6 +107,17 @@ void TableEditor::focusLost (FocusChangeType cause)
     if (getText() == textAtFocus || model == nullptr)
         return;
 
+    // A cell typed before another project was opened belongs to none of its rows; a project that
+    // does not allow edits refuses it as any other edit. Either way the cell shows the disc again.
+    if (generationAtFocus == model->getProject().getGeneration())
+        editWith ({}, [this] { commitCell(); });
+
+    // Rebuilds the cells from the disc, so a refused text gives way to the stored value.
+    table->updateContent();
+}
+
+void TableEditor::commitCell()
+{
     switch (column)
     {
         case CustomGridModel::durationColumn:
@@ -116,9 +139,6 @@ void TableEditor::focusLost (FocusChangeType cause)
         default:
             break;
     }
-
-    // Rebuilds the cells from the disc, so a refused text gives way to the stored value.
-    table->updateContent();
 }
 
 //==================================================================================================
@@ -157,8 +177,7 @@ void TableEditor::commitDuration()
             changed.fileName = {};
         }
 
-        perform (new IndexItemChangeAction (&current, current, changed, &model->getOwner()), "Change track duration",
-                 true);
+        perform (new IndexItemChangeAction (&current, current, changed, view()), "Change track duration", true);
         return;
     }
 
@@ -181,8 +200,8 @@ void TableEditor::commitDuration()
     auto changed = current;
     SampleLayout::resizeBy (changed, delta.getTimeInFrames());
 
-    perform (new IndexItemChangeAction (&next, next, nextChanged, &model->getOwner()), "Change track duration", true);
-    perform (new IndexItemChangeAction (&current, current, changed, &model->getOwner()), {}, false);
+    perform (new IndexItemChangeAction (&next, next, nextChanged, view()), "Change track duration", true);
+    perform (new IndexItemChangeAction (&current, current, changed, view()), {}, false);
 }
 
 void TableEditor::commitIsrc()
@@ -201,7 +220,7 @@ void TableEditor::commitIsrc()
     auto& current = item();
     auto changed = current;
     changed.isrc = code;
-    perform (new IndexItemChangeAction (&current, current, changed, &model->getOwner()), "Change ISRC code(s)", true);
+    perform (new IndexItemChangeAction (&current, current, changed, view()), "Change ISRC code(s)", true);
 
     const bool severalTracks = disc->getItem (audioRows() - 1)->trackNumber > 1;
     if (row != 0 || ! severalTracks)
@@ -215,7 +234,7 @@ void TableEditor::commitIsrc()
 void TableEditor::applyIsrcToAllTracks()
 {
     // Row 0 already holds the typed code, through the change before.
-    if (auto action = DiscCodes::fillIsrcsFrom (*disc, 1, DiscCodes::designationStep(), &model->getOwner()))
+    if (auto action = DiscCodes::fillIsrcsFrom (*disc, 1, DiscCodes::designationStep(), view()))
         perform (action.release(), {}, false);
 }
 
@@ -246,7 +265,7 @@ bool TableEditor::commitItemText (juce::String IndexItem::*field, const juce::St
     auto& current = item();
     auto changed = current;
     changed.*field = text;
-    perform (new IndexItemChangeAction (&current, current, changed, &model->getOwner()), transaction, true);
+    perform (new IndexItemChangeAction (&current, current, changed, view()), transaction, true);
     return true;
 }
 
@@ -276,7 +295,7 @@ void TableEditor::commitTitle()
                 each->title = titleFromFileName (each->fileName);
         }
 
-    perform (new IndexItemsChangeAction (&disc->items, before, disc->items, &model->getOwner()), {}, false);
+    perform (new IndexItemsChangeAction (&disc->items, before, disc->items, view()), {}, false);
 }
 
 void TableEditor::commitPerformer()
@@ -294,9 +313,8 @@ void TableEditor::commitPerformer()
         if (each->indexNumber == 1)
             each->performer = text;
 
-    auto& owner = model->getOwner();
-    perform (new IndexItemsChangeAction (&disc->items, before, disc->items, &owner), {}, false);
-    perform (new DiscCDTextStringChangeAction (&disc->performer, disc->performer, text, &owner), {}, false);
+    perform (new IndexItemsChangeAction (&disc->items, before, disc->items, view()), {}, false);
+    perform (new DiscCDTextStringChangeAction (&disc->performer, disc->performer, text, view()), {}, false);
 }
 
 //==================================================================================================
@@ -346,11 +364,15 @@ void TableEditor::performMenuItem (int itemId)
     else if (itemId == addIndexPointItem && s >= 0 && s < audioRows() && ! playing)
         AddIndexPoint::run (owner, s);
     else if ((itemId == preEmphasisItem || itemId == copyPermittedItem) && ! playing)
-        toggleFlag (itemId);
+        editWith ({}, [this, itemId] { toggleFlag (itemId); });
     else if (itemId == fillIsrcsItem && s >= 0 && s < audioRows() && ! playing)
-        if (auto action =
-                DiscCodes::fillIsrcsFrom (*disc, disc->getItem (s)->trackNumber, DiscCodes::designationStep(), &owner))
-            perform (action.release(), "Fill ISRCs", true);
+        editWith ("Fill ISRCs",
+                  [this, s]
+                  {
+                      if (auto action = DiscCodes::fillIsrcsFrom (*disc, disc->getItem (s)->trackNumber,
+                                                                  DiscCodes::designationStep(), view()))
+                          perform (action.release(), "Fill ISRCs", true);
+                  });
 }
 
 //==================================================================================================

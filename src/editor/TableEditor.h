@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disc/CDItem.h"
+#include "editor/Project.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,6 +23,7 @@ public:
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
 
+    // Performs a change of the disc within the edit of the cell or the menu item being committed.
     bool perform (juce::UndoableAction* action, const juce::String& name, bool newTransaction);
 
     void setCell (int newRow, int newColumn)
@@ -49,6 +51,7 @@ public:
     void performMenuItem (int itemId);
 
 private:
+    void commitCell();
     void commitDuration();
     void commitIsrc();
     void commitTitle();
@@ -62,6 +65,9 @@ private:
     bool checkCDText (const juce::String& text);
     bool commitItemText (juce::String IndexItem::*field, const juce::String& text, const char* transaction);
     void applyIsrcToAllTracks();
+    // Runs the change as one edit of the project, when the project allows it.
+    void editWith (const juce::String& name, const std::function<void()>& change);
+    DiscView* view() { return edit->view(); }
     void selectWholeTrack();
 
     int audioRows() const { return disc->getItemSize(); }
@@ -74,5 +80,7 @@ private:
     int row = 0;
     int column = 0;
     juce::String textAtFocus;
+    juce::uint32 generationAtFocus = 0; // the project's disc the cell was typed for
+    std::optional<DiscEdit> edit;
     juce::String proposedTitle;
 };

@@ -44,8 +44,7 @@ void TableEditor::changeFlags (IndexItem& trackStart, bool preEmphasis, bool cop
     auto changed = trackStart;
     changed.preEmphasis = preEmphasis;
     changed.copyPermitted = copyPermitted;
-    perform (new IndexItemChangeAction (&trackStart, trackStart, changed, &model->getOwner()), "Change track flags",
-             true);
+    perform (new IndexItemChangeAction (&trackStart, trackStart, changed, view()), "Change track flags", true);
 }
 
 // The index-1 item of the selected audio row's track, which carries the track's flags.

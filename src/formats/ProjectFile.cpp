@@ -10,11 +10,49 @@
 
 #include <array>
 #include <map>
+#include <optional>
 
 namespace
 {
 const juce::String rootTag = "TAVLOPROJECT";
 const char* const masterTypeNames[] = { "files", "cd", "ddp" };
+
+// The stages a file keeps: a finished master lives in a temporary folder, so it is kept as editing.
+const char* stageName (ProjectStage stage)
+{
+    switch (stage)
+    {
+        case ProjectStage::testCdBurned:
+            return "testcd";
+        case ProjectStage::delivered:
+            return "delivered";
+        case ProjectStage::editing:
+        case ProjectStage::finished:
+            break;
+    }
+    return "editing";
+}
+
+// The stage as written, or as an older file's flags tell it: a studio's image was always locked, so
+// only its test CD counts; any other master was locked by its test CD, else by its delivery. Nothing
+// for a stage this program does not know.
+std::optional<ProjectStage> readStage (const juce::XmlElement& master, int masterType, bool testCdBurned, bool locked)
+{
+    if (master.hasAttribute ("stage"))
+    {
+        const auto name = master.getStringAttribute ("stage");
+        for (auto stage : { ProjectStage::editing, ProjectStage::testCdBurned, ProjectStage::delivered })
+            if (name == stageName (stage))
+                return stage;
+        return std::nullopt;
+    }
+
+    if (masterType == 2)
+        return testCdBurned ? ProjectStage::testCdBurned : ProjectStage::editing;
+    if (locked)
+        return testCdBurned ? ProjectStage::testCdBurned : ProjectStage::delivered;
+    return ProjectStage::editing;
+}
 const char* const trackTexts[] = { "title", "performer", "songwriter", "composer", "arranger", "message" };
 
 struct MarkerSlot
@@ -56,7 +94,8 @@ public:
         auto* master = root->createNewChildElement ("MASTER");
         master->setAttribute ("type", masterTypeNames[juce::jlimit (0, 2, state.masterType)]);
         master->setAttribute ("testCdBurned", state.testCdBurned ? "true" : "false");
-        master->setAttribute ("locked", state.locked ? "true" : "false");
+        master->setAttribute ("locked", ProjectFile::isLocked (state) ? "true" : "false");
+        master->setAttribute ("stage", stageName (state.stage));
 
         if (state.approval.has_value())
             root->addChildElement (state.approval->toXml().release());
@@ -186,14 +225,15 @@ private:
 
         XmlNumbers numbers (master);
         state.testCdBurned = numbers.getFlag ("testCdBurned");
-        state.locked = numbers.getFlag ("locked");
+        const auto stage = readStage (master, state.masterType, state.testCdBurned, numbers.getFlag ("locked"));
+        state.stage = stage.value_or (ProjectStage::editing);
 
         XmlNumbers clientNumbers (client);
         state.jobNumber = client.getStringAttribute ("jobNumber");
         state.serverNumber = (int) clientNumbers.get ("serverNumber", 0, std::numeric_limits<int>::max());
         state.emailAddress = client.getStringAttribute ("email");
 
-        return state.masterType >= 0 && numbers.allValid() && clientNumbers.allValid();
+        return state.masterType >= 0 && stage.has_value() && numbers.allValid() && clientNumbers.allValid();
     }
 
     // An approval that names no approver or no valid checksum is damage.
@@ -361,6 +401,11 @@ std::unique_ptr<juce::XmlElement> ProjectFile::toXml (const CDItem& disc, const 
                                                       const juce::File& baseFolder)
 {
     return Writer (disc, baseFolder).write (state);
+}
+
+bool ProjectFile::isLocked (const ProjectState& state)
+{
+    return state.masterType == 2 || state.stage == ProjectStage::testCdBurned || state.stage == ProjectStage::delivered;
 }
 
 juce::MemoryBlock ProjectFile::toBytes (const CDItem& disc, const ProjectState& state, const juce::File& file)

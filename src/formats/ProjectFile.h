@@ -32,7 +32,7 @@ struct ProjectState
     int serverNumber = 0;
     juce::String emailAddress;
     bool testCdBurned = false;
-    bool locked = false;
+    ProjectStage stage = ProjectStage::editing;
     std::optional<ClientApproval> approval = std::nullopt; // the client's, as recorded
 };
 
@@ -56,6 +56,10 @@ std::unique_ptr<juce::XmlElement> toXml (const CDItem& disc, const ProjectState&
 
 // The text of the project file, relative to the file's own folder.
 juce::MemoryBlock toBytes (const CDItem& disc, const ProjectState& state, const juce::File& file);
+
+// Whether the master of a project in that state is no longer edited: a test CD has been burned from
+// it, it has been delivered, or it is a studio's image.
+bool isLocked (const ProjectState& state);
 
 // Writes the project through a temporary file beside the target. A failure is reported, and the
 // file that was there stays whole.

@@ -145,9 +145,8 @@ TEST (Application, StartsWithTheSplashThenTheMainWindowAndShutsDownInOrder)
     const auto file = window->getMainComponent()->getCommands().getMenuForIndex (0, "File");
     for (juce::PopupMenu::MenuItemIterator item (file); item.next();)
         fileMenu.add (item.getItem().text);
-    EXPECT_EQ (
-        fileMenu.joinIntoString ("|"),
-        "New|Open...|Open Recent||Save|Save As...||Keep Master...||Export Approval Page...|Record Approval...||Quit");
+    EXPECT_EQ (fileMenu.joinIntoString ("|"), "New|Open...|Open Recent||Save|Save As...||Edit Again|Keep "
+                                              "Master...||Export Approval Page...|Record Approval...||Quit");
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), KalmeraLookAndFeel::getInstance());
 
     app.shutdown();
@@ -334,7 +333,8 @@ TEST (Application, TheWorkOfARunThatWasKilledIsRestoredAtTheNextStart)
         CDItem disc;
         DiscFixtures::addFiles (disc, { DiscFixtures::makeWav (home.get(), "a.wav", 588 * 300, 1) });
         disc.title = "Before";
-        ASSERT_TRUE (ProjectFile::save (project, disc, { 0, "AB12345", 2, "someone@example.com", false, false }));
+        ASSERT_TRUE (ProjectFile::save (project, disc,
+                                        { 0, "AB12345", 2, "someone@example.com", false, ProjectStage::editing }));
     }
 
     // The project given to the program opens without the master type question.
@@ -419,7 +419,8 @@ TEST (Application, ClosingTheWindowDuringAnUploadAsksThenStopsAndQuits)
         ScriptedUserInteraction ui;
         CDItem disc;
         DiscFixtures::addFiles (disc, { DiscFixtures::makeWav (home.get(), "a.wav", 44100 * 30, 1) });
-        ASSERT_TRUE (ProjectFile::save (project, disc, { 0, "AB12345", 2, "someone@example.com", false, false }));
+        ASSERT_TRUE (ProjectFile::save (project, disc,
+                                        { 0, "AB12345", 2, "someone@example.com", false, ProjectStage::editing }));
     }
 
     RunningApplication app (home.get());

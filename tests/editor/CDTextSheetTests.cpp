@@ -1,5 +1,6 @@
 #include "editor/CDTextSheet.h"
 
+#include "editor/Project.h"
 #include "support/DiscFixtures.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -31,15 +32,9 @@ protected:
     }
 
     ScriptedUserInteraction ui;
-    CDItem disc;
-    juce::UndoManager history;
-    CDTextSheet sheet { disc, nullptr,
-                        [this] (juce::UndoableAction* action, const juce::String& name, bool newTransaction)
-                        {
-                            if (newTransaction)
-                                history.beginNewTransaction (name);
-                            return history.perform (action, name);
-                        } };
+    Project project;
+    CDItem& disc = project.getDiscToReplace();
+    CDTextSheet sheet { project };
 };
 
 TEST_F (CDTextSheetTest, ABlockPastedFromASpreadsheetIsOneEditThatUndoesAsOne)
@@ -62,14 +57,14 @@ TEST_F (CDTextSheetTest, ABlockPastedFromASpreadsheetIsOneEditThatUndoesAsOne)
     ASSERT_TRUE (sheet.setTexts (sheet.toAllTracks (0, CDTextSheet::composerColumn)));
     EXPECT_EQ (sheet.copyText (0, 3, CDTextSheet::composerColumn, CDTextSheet::composerColumn),
                "Anon\nAnon\nAnon\nAnon");
-    ASSERT_TRUE (history.undo());
+    ASSERT_TRUE (project.undo());
     EXPECT_EQ (everything(), withDiscComposer);
 
-    ASSERT_TRUE (history.undo());
-    ASSERT_TRUE (history.undo());
+    ASSERT_TRUE (project.undo());
+    ASSERT_TRUE (project.undo());
     EXPECT_EQ (everything(), before);
     EXPECT_EQ (disc.items[0]->title, "Old 1");
-    ASSERT_TRUE (history.redo());
+    ASSERT_TRUE (project.redo());
     EXPECT_EQ (disc.items[4]->title, "Three");
 }
 

@@ -1,5 +1,6 @@
 #include "editor/CDTextV07t.h"
 
+#include "editor/Project.h"
 #include "support/DiscFixtures.h"
 #include "support/ScriptedUserInteraction.h"
 
@@ -61,15 +62,9 @@ protected:
 
     TestHelpers::TempFolder folder;
     ScriptedUserInteraction ui;
-    CDItem disc;
-    juce::UndoManager history;
-    CDTextSheet sheet { disc, nullptr,
-                        [this] (juce::UndoableAction* action, const juce::String& name, bool newTransaction)
-                        {
-                            if (newTransaction)
-                                history.beginNewTransaction (name);
-                            return history.perform (action, name);
-                        } };
+    Project project;
+    CDItem& disc = project.getDiscToReplace();
+    CDTextSheet sheet { project };
 };
 
 TEST_F (CDTextV07tTest, ASheetCdrskinWroteImportsWithEveryField)
@@ -108,7 +103,7 @@ TEST_F (CDTextV07tTest, ASheetCdrskinWroteImportsWithEveryField)
     EXPECT_EQ (disc.items[1]->performer, "");
 
     // The import is one edit.
-    ASSERT_TRUE (history.undo());
+    ASSERT_TRUE (project.undo());
     EXPECT_EQ (disc.title, "");
     EXPECT_EQ (disc.items[0]->title, "");
 }

@@ -29,7 +29,7 @@ public:
         ASSERT_LE (row, disc().items.size());
         DiscFixtures::splitItem (disc(), row, firstLength);
         screen->refreshTable();
-        screen->getUndoManager().clearUndoHistory();
+        screen->getProject().clearUndoHistory();
     }
 
     juce::StringArray titles()
@@ -91,7 +91,7 @@ TEST_F (CellEditor, AnIndexDurationMovesTheBoundaryToTheNextIndex)
     EXPECT_EQ (disc().items[1]->duration.getTimeInFrames(), 0);
 
     // One undo reverts both items of the edit.
-    screen->getUndoManager().undo();
+    screen->getProject().undo();
     EXPECT_EQ (disc().items[0]->duration.getTimeInFrames(), 1200);
     EXPECT_EQ (disc().items[1]->duration.getTimeInFrames(), 300);
     EXPECT_EQ (disc().items[1]->fileOffset.getTimeInFrames(), 1200);
@@ -176,7 +176,7 @@ TEST_F (CellEditor, FlagsAreTypedOrTickedAndUndoneStepByStep)
 
     EXPECT_EQ (undoNames(), juce::StringArray ({ "Change track flags", "Change track flags", "Change track flags",
                                                  "Change track flags", "Delete index" }));
-    auto& undo = screen->getUndoManager();
+    auto& undo = screen->getProject();
     for (const auto& expected : { juce::StringArray ({ "2.1 DCP" }), juce::StringArray ({ "2.1 PRE DCP" }),
                                   juce::StringArray ({ "1.1 PRE", "2.1 PRE DCP" }), juce::StringArray ({ "1.1 PRE" }) })
     {
@@ -230,7 +230,7 @@ TEST_F (CellEditor, TrackOnesIsrcCanNumberEveryTrack)
     edit (0, CustomGridModel::isrcColumn, "");
     EXPECT_EQ (ui.getCalls ("question").back().text, "Delete ISRC codes for all tracks?");
     EXPECT_EQ (disc().items[1]->isrc, "");
-    screen->getUndoManager().undo();
+    screen->getProject().undo();
     EXPECT_EQ (disc().items[1]->isrc, "USS1Z9900101");
     EXPECT_EQ (disc().pregapItem->isrc, "USS1Z9900001");
 }
@@ -256,7 +256,7 @@ TEST_F (CellEditor, FileNamesAreProposedAsTitles)
     EXPECT_EQ (ui.getCalls ("question").back().text, "Delete titles for all tracks?");
     EXPECT_EQ (titles(), juce::StringArray ({ "", "", "" }));
 
-    screen->getUndoManager().undo();
+    screen->getProject().undo();
     EXPECT_EQ (titles(), juce::StringArray ({ "Intro", "track02", "track03" }));
 }
 
@@ -316,7 +316,7 @@ TEST_F (CellEditor, TrackOnesPerformerCanGoToEveryTrackAndTheDisc)
     EXPECT_EQ (undoNames().strings.getLast(), "Change CD text performer data");
 
     // One undo reverts the cell, the other tracks and the disc performer.
-    screen->getUndoManager().undo();
+    screen->getProject().undo();
     EXPECT_EQ (disc().items[0]->performer, "");
     EXPECT_EQ (disc().items[2]->performer, "");
     EXPECT_EQ (disc().performer, "Old");
@@ -429,10 +429,10 @@ TEST_F (CellEditor, TheContextMenuOffersListEditsWhereTheyApply)
 
     // No menu for a CD master, a locked project or while the preview plays.
     EXPECT_TRUE (editor->opensContextMenu());
-    screen->projectLocked = true;
+    screen->getProject().restoreStage (ProjectStage::testCdBurned, true);
     EXPECT_FALSE (editor->opensContextMenu());
-    screen->projectLocked = false;
-    screen->masterType = 1;
+    screen->getProject().restoreStage (ProjectStage::editing, false);
+    screen->getProject().setMasterType (MasterType::audioCD);
     EXPECT_FALSE (editor->opensContextMenu());
 }
 // "Add Index Point" splits the track's audio where the user says: at the preview's position, which

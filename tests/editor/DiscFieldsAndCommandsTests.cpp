@@ -129,7 +129,7 @@ TEST_F (DiscFields, AnInvalidFieldKeepsTheFocusAndRecordsNothing)
     EXPECT_EQ (undoNames().size(), before.size() + 1);
 
     // Undo shows the old title in the field.
-    screen->getUndoManager().undo();
+    screen->getProject().undo();
     EXPECT_EQ (title.getText(), "");
 }
 

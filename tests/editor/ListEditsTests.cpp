@@ -46,8 +46,8 @@ public:
         openShown();
         loadFiles (files ({ "t1.wav", "t2.flac", "t3.aiff", "t4.flac" }), pauseSeconds);
         DiscFixtures::splitItem (disc(), firstRowOf (3) + (withPauses ? 1 : 0), splitFrames);
-        screen->itemsChanged();
-        screen->getUndoManager().clearUndoHistory();
+        screen->projectChanged (screen->getProject(), discItems);
+        screen->getProject().clearUndoHistory();
         return exportAndCheck (unchangedOrder());
     }
 
@@ -334,16 +334,16 @@ TEST_P (ListEdits, KeepEverySampleThroughUndoAndRedo)
     if (c.prepare)
     {
         c.prepare (*this);
-        screen->getUndoManager().clearUndoHistory();
+        screen->getProject().clearUndoHistory();
         start = exportAndCheck (unchangedOrder());
     }
 
     c.edit (*this);
     const auto edited = exportAndCheck (c.order);
 
-    ASSERT_TRUE (screen->getUndoManager().undo());
+    ASSERT_TRUE (screen->getProject().undo());
     EXPECT_TRUE (exportAndCheck (unchangedOrder()) == start);
-    ASSERT_TRUE (screen->getUndoManager().redo());
+    ASSERT_TRUE (screen->getProject().redo());
     EXPECT_TRUE (exportAndCheck (c.order) == edited);
 }
 

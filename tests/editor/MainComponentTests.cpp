@@ -48,7 +48,7 @@ TEST_F (MainScreen, AsksForTheMasterTypeFirst)
                                         "Open Project..." }));
         EXPECT_EQ (request.buttons[0].key, AlertButton::Key::none);
 
-        EXPECT_EQ (s.masterType, type);
+        EXPECT_EQ ((int) s.getProject().getMasterType(), type);
         EXPECT_EQ (s.getStartButton().getButtonText(), label);
         EXPECT_EQ (s.getStartButton().getTooltip(), label);
         EXPECT_FALSE (s.getBurnButton().isEnabled());
@@ -268,10 +268,10 @@ TEST_F (MainScreen, AddingFilesIsOneUndoStep)
     EXPECT_EQ (disc().items.size(), 5);
     EXPECT_EQ (undoNames(), juce::StringArray ({ "Add file(s)", "Add file(s)" }));
 
-    screen->getUndoManager().undo();
+    screen->getProject().undo();
     EXPECT_EQ (disc().items, before); // the very same items as before the click
     EXPECT_EQ (table().getNumRows(), 2);
-    screen->getUndoManager().redo();
+    screen->getProject().redo();
     EXPECT_EQ (disc().items.size(), 5);
 }
 
@@ -329,7 +329,7 @@ TEST_F (MainScreen, DeletingIndexesAndTracksAndInsertingPauses)
                juce::StringArray ({ "Add file(s)", "Delete index", "Insert pause", "Delete audio track" }));
 
     for (int i = 0; i < 3; ++i)
-        s.getUndoManager().undo();
+        s.getProject().undo();
     EXPECT_EQ (numbers (disc()),
                (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
     EXPECT_EQ (disc().items[1]->isrc, "USS1Z9900002");
@@ -365,12 +365,12 @@ TEST_F (MainScreen, DeletingATracksPauseKeepsItsIsrc)
     EXPECT_EQ (disc().items[1]->isrc, code);
     EXPECT_EQ (disc().getISRC (2), code);
 
-    ASSERT_TRUE (s.getUndoManager().undo());
+    ASSERT_TRUE (s.getProject().undo());
     ASSERT_EQ (disc().items.size(), 3);
     EXPECT_EQ (disc().items[1]->isrc, code);
     EXPECT_EQ (disc().items[2]->isrc, "");
 
-    ASSERT_TRUE (s.getUndoManager().redo());
+    ASSERT_TRUE (s.getProject().redo());
     ASSERT_EQ (disc().items.size(), 2);
     EXPECT_EQ (disc().items[1]->isrc, code);
     EXPECT_EQ (undoNames(), juce::StringArray ({ "Add file(s)", "Insert pause", "Delete index" }));
@@ -384,8 +384,8 @@ TEST_F (MainScreen, ADiscPast99_59_74IsRefusedAsFilesAreAddedAndBeforeAMasterIsM
     loadFiles (makeFiles ({ 400 }), 0.0);
     // Track 2, a silent row, ends the disc 300 frames before the last time a CD has.
     DiscFixtures::addRow (disc(), 2, 1, 449999 - 300 - 150 - 400);
-    s.itemsChanged();
-    s.getUndoManager().clearUndoHistory();
+    s.projectChanged (s.getProject(), discItems);
+    s.getProject().clearUndoHistory();
 
     ui.clear();
     loadFiles (makeFiles ({ 200, 400, 100 }), 0.0, false);
@@ -430,7 +430,7 @@ TEST_F (MainScreen, DeletingTheDataTrackIsOneStep)
     EXPECT_EQ (disc().dataLeadIn->duration.getTimeInFrames(), 0);
     EXPECT_EQ (undoNames().strings.getLast(), "Delete data track");
 
-    s.getUndoManager().undo();
+    s.getProject().undo();
     EXPECT_EQ (disc().dataItems.size(), 2);
     EXPECT_EQ (disc().audioLeadOut->duration.getTimeInFrames(), 6750);
     EXPECT_EQ (disc().dataLeadIn->duration.getTimeInFrames(), 4500);
@@ -454,7 +454,7 @@ TEST_F (MainScreen, FinishingExportsIntoANewFolderAndReloadsTheImage)
     for (auto* item : disc().items)
         EXPECT_TRUE (item->isSilence() || item->getFullPath() == first.getChildFile ("IMAGE.DAT").getFullPathName());
     EXPECT_EQ (disc().title, "Album");
-    EXPECT_FALSE (s.getStartButton().isEnabled());
+    EXPECT_TRUE (s.getStartButton().isEnabled()); // a finished master may still get more files
     EXPECT_TRUE (undoNames().isEmpty());
     EXPECT_EQ (disc().languageCode, 9);
 
@@ -491,8 +491,8 @@ TEST_F (MainScreen, AMastersRowsShowTheFilesTheyStandFor)
 
     auto titled = *disc().items[0];
     titled.title = "Intro";
-    s.perform (new IndexItemChangeAction (disc().items[0], *disc().items[0], titled, &s), "Change CD text title data",
-               true);
+    if (auto edit = s.getProject().beginEdit ("Change CD text title data"))
+        edit->perform (new IndexItemChangeAction (disc().items[0], *disc().items[0], titled, edit->view()));
     EXPECT_EQ (shownNames(), sources);
 
     ASSERT_TRUE (s.finishProject());
@@ -578,7 +578,7 @@ TEST_F (MainScreen, StepThreeWithoutATestCDAsksFirst)
     EXPECT_EQ (multiDisc.text, "Set the current disc number");
     EXPECT_EQ (multiDisc.alert.slider->minimum, 1.0);
     EXPECT_EQ (multiDisc.alert.slider->maximum, 100.0);
-    EXPECT_FALSE (s.projectLocked);
+    EXPECT_FALSE (s.getProject().isLocked());
 }
 
 TEST_F (MainScreen, ALockedProjectIsNotExportedAgainNorEdited)
@@ -588,7 +588,7 @@ TEST_F (MainScreen, ALockedProjectIsNotExportedAgainNorEdited)
     ASSERT_TRUE (s.finishProject());
     const auto folderBefore = s.getExportFolder();
 
-    s.projectLocked = true;
+    s.getProject().restoreStage (ProjectStage::testCdBurned, true);
     s.refreshTable();
     EXPECT_TRUE (s.finishProject());
     EXPECT_EQ (s.getExportFolder(), folderBefore);
@@ -649,7 +649,7 @@ TEST_F (MainScreen, UndoAndRedoNeverLeaveADanglingItem)
     ui.answerOkCancel (true);
     s.deleteTrack (1);
 
-    auto& undo = s.getUndoManager();
+    auto& undo = s.getProject();
     for (int round = 0; round < 3; ++round)
     {
         while (undo.canUndo())

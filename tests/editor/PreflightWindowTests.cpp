@@ -141,7 +141,7 @@ TEST_F (PreflightScreen, AnErrorRefusesStepThreeUntilItIsMended)
     EXPECT_EQ (windows[0].summary, "1 error, 0 warnings, 12 passed");
     EXPECT_EQ (windows[0].lines[0], "ERROR | Disc |  | UPC/EAN: The disc has no UPC/EAN (MCN).");
     EXPECT_EQ (s.getExportFolder(), juce::File());
-    EXPECT_FALSE (s.projectLocked);
+    EXPECT_FALSE (s.getProject().isLocked());
 
     // Mended, the report is all passed and the step goes on to the acknowledgement unasked.
     s.getMcnEditor().setText ("4006381333931", true);

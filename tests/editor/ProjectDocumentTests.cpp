@@ -49,8 +49,8 @@ TEST_F (ProjectDocumentTest, SavedWorkReopensWithItsStateAndTheTitleShowsChanges
     auto& s = open();
     EXPECT_EQ (s.getDocument().getWindowTitle ("App"), "App");
     loadFiles (makeFiles ({ 400, 500 }));
-    s.getDisc().title = "Album";
-    s.getDisc().items[1]->isrc = "USS1Z9900002";
+    s.getProject().getDiscToReplace().title = "Album";
+    s.getProject().getDiscToReplace().items[1]->isrc = "USS1Z9900002";
     EXPECT_EQ (s.getDocument().getWindowTitle ("App"), "App - Untitled *");
 
     ui.answerFiles ({ folder / "album" }); // the extension is added
@@ -73,10 +73,10 @@ TEST_F (ProjectDocumentTest, SavedWorkReopensWithItsStateAndTheTitleShowsChanges
     EXPECT_TRUE (screen->getUploadButton().isEnabled());
     EXPECT_EQ (screen->getAlbumTitleEditor().getText(), "Album");
     EXPECT_EQ (screen->getDocument().getWindowTitle ("App"), "App - album");
-    EXPECT_FALSE (screen->getUndoManager().canUndo());
+    EXPECT_FALSE (screen->getProject().canUndo());
 
     // Save writes to the same file without asking.
-    screen->getDisc().performer = "Band";
+    screen->getProject().getDiscToReplace().performer = "Band";
     screen->getDocument().changed();
     command (MainCommands::saveProjectCommand);
     EXPECT_TRUE (projectFile.loadFileAsString().contains ("performer=\"Band\""));
@@ -124,7 +124,7 @@ TEST_F (ProjectDocumentTest, AskingAgainForClientDetailsNeverDiscardsTheTable)
     ui.answerAlert (clientReply ("ab12345", "someone@example.com"));
     loadFiles (makeFiles ({ 400 }), 2.0, false);
     ASSERT_EQ (s.getDisc().items.size(), 1);
-    s.getDisc().title = "Typed";
+    s.getProject().getDiscToReplace().title = "Typed";
 
     ui.answerAlert (clientReply ("ab12345-3", "someone@example.com"));
     loadFiles (makeFiles ({ 500 }), 2.0, false);
@@ -138,7 +138,7 @@ TEST_F (ProjectDocumentTest, AnAudioCDMasterAsksBeforeACopyReplacesChangedWork)
 {
     auto& s = open (1);
     ui.clear();
-    s.getDisc().title = "Typed";
+    s.getProject().getDiscToReplace().title = "Typed";
     s.getDocument().changed();
 
     ui.answerAlert (answer (0));
@@ -166,7 +166,7 @@ TEST_F (ProjectDocumentTest, DroppedFilesAreAddedOrOpened)
     ui.answerFiles ({ projectFile });
     command (MainCommands::saveProjectAsCommand);
     ui.clear();
-    s.getDisc().title = "Changed";
+    s.getProject().getDiscToReplace().title = "Changed";
     s.getDocument().changed();
     ui.answerAlert (answer (2));
     s.filesDropped ({ projectFile.getFullPathName() }, 0, 0);
@@ -184,7 +184,7 @@ TEST_F (ProjectDocumentTest, DroppedFilesAreAddedOrOpened)
     s.filesDropped ({ kept.getFullPathName() }, 0, 0);
     ASSERT_FALSE (s.getDisc().items.isEmpty());
     EXPECT_EQ (s.getDisc().items[0]->folder, kept.getFullPathName());
-    EXPECT_EQ (s.masterType, MainComponent::ddpImageMaster);
+    EXPECT_EQ ((int) s.getProject().getMasterType(), (int) MasterType::ddpImage);
     EXPECT_EQ (s.getDocument().getFile(), juce::File());
 }
 
@@ -266,7 +266,7 @@ TEST_F (ProjectDocumentTest, TheRecoveryFileFollowsTheEditsAndGoesAtACleanClose)
 {
     auto& s = open();
     loadFiles (makeFiles ({ 400 }));
-    s.getDisc().title = "Survivor";
+    s.getProject().getDiscToReplace().title = "Survivor";
     s.getDocument().changed();
 
     const auto recovery = RecoveryFile::defaultLocation();
@@ -298,13 +298,13 @@ TEST_F (ProjectDocumentTest, AFinishedProjectKeepsItsSourcesAndMakesTheSameMaste
 {
     auto& s = open();
     loadFiles (makeFiles ({ 400, 500 }));
-    s.getDisc().items[2]->title = "Title";
+    s.getProject().getDiscToReplace().items[2]->title = "Title";
     const auto made = table();
     ASSERT_TRUE (s.finishProject());
     const auto firstImage = s.getExportFolder().getChildFile ("IMAGE.DAT");
     ASSERT_EQ (s.getDisc().items[0]->folder, s.getExportFolder().getFullPathName());
     const auto firstMd5 = juce::MD5 (firstImage).toHexString();
-    s.projectLocked = true;
+    s.getProject().restoreStage (ProjectStage::testCdBurned, true);
 
     ui.answerFiles ({ projectFile });
     command (MainCommands::saveProjectAsCommand);
@@ -317,13 +317,13 @@ TEST_F (ProjectDocumentTest, AFinishedProjectKeepsItsSourcesAndMakesTheSameMaste
     ui.answerFiles ({ projectFile });
     command (MainCommands::openProjectCommand);
     EXPECT_EQ (table(), made);
-    EXPECT_TRUE (screen->projectLocked);
+    EXPECT_TRUE (screen->getProject().isLocked());
     ASSERT_TRUE (screen->finishProject());
     EXPECT_EQ (juce::MD5 (screen->getExportFolder().getChildFile ("IMAGE.DAT")).toHexString(), firstMd5);
 
     // Edited after finishing, the table itself is what is kept, and saving says what that means.
-    screen->projectLocked = false;
-    screen->itemsChanged();
+    screen->getProject().restoreStage (ProjectStage::editing, false);
+    screen->projectChanged (screen->getProject(), discItems);
     EXPECT_EQ (screen->getDiscAsMade(), nullptr);
     ui.clear();
     command (MainCommands::saveProjectCommand);
@@ -337,7 +337,7 @@ TEST_F (ProjectDocumentTest, TheKeptMasterPassesMd5sumAndReadsBack)
 {
     auto& s = open();
     loadFiles (makeFiles ({ 400, 500 }));
-    s.getDisc().items[2]->title = "Title";
+    s.getProject().getDiscToReplace().items[2]->title = "Title";
     ASSERT_TRUE (s.finishProject());
 
     const auto kept = folder / "kept";

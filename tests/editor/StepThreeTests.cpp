@@ -43,9 +43,10 @@ protected:
 
     void expectOpen()
     {
-        EXPECT_FALSE (screen->projectLocked);
+        EXPECT_FALSE (screen->getProject().isLocked());
         EXPECT_FALSE (screen->getAlbumTitleEditor().isReadOnly());
         EXPECT_TRUE (screen->getMultiDiscToggle().isEnabled());
+        EXPECT_TRUE (screen->getStartButton().isEnabled()); // more files may still come
     }
 
     juce::File serviceLog() const { return service.folder().getChildFile ("requests.log"); }
@@ -66,7 +67,7 @@ TEST_F (StepThree, TheDeliveredMasterLocksTheProject)
     EXPECT_TRUE (
         ui.getSummaries().joinIntoString ("\n").contains ("No Approval: The client has not approved this master"));
     EXPECT_EQ (ui.getCalls ("question")[1].buttons, (juce::StringArray { "AGREED", "Cancel" }));
-    EXPECT_TRUE (screen->projectLocked);
+    EXPECT_TRUE (screen->getProject().isLocked());
     EXPECT_TRUE (screen->getAlbumTitleEditor().isReadOnly());
     EXPECT_FALSE (screen->getMultiDiscToggle().isEnabled());
     EXPECT_FALSE (screen->getStartButton().isEnabled());
@@ -188,5 +189,5 @@ TEST_F (StepThree, AFailedNoticeAfterADeliveryIsOfferedAgainWithoutSendingTheMas
     EXPECT_EQ (ui.getSummaries(), juce::StringArray { "Ready!: Upload registered." });
     EXPECT_EQ (noticesSent(), 3);
     EXPECT_EQ (image.getLastModificationTime(), sentAt);
-    EXPECT_TRUE (screen->projectLocked);
+    EXPECT_TRUE (screen->getProject().isLocked());
 }

@@ -105,7 +105,7 @@ protected:
 
 TEST_F (StudioMasterScreen, OpensVerifiedAndReadOnlyWithItsTracksAndCodes)
 {
-    auto& s = open (MainComponent::ddpImageMaster);
+    auto& s = open ((int) MasterType::ddpImage);
     const auto before = snapshotOf (makeStudioSet (Style::binary));
     openStudio (studioFolder);
 
@@ -120,7 +120,7 @@ TEST_F (StudioMasterScreen, OpensVerifiedAndReadOnlyWithItsTracksAndCodes)
     EXPECT_TRUE (s.getMcnEditor().isVisible());
 
     // Proofed, not edited: the table and fields are locked, the preview plays the image.
-    EXPECT_TRUE (s.projectLocked);
+    EXPECT_TRUE (s.getProject().isLocked());
     EXPECT_TRUE (table().getLocked());
     EXPECT_TRUE (s.getAlbumTitleEditor().isReadOnly());
     EXPECT_TRUE (s.getBurnButton().isEnabled());
@@ -144,7 +144,7 @@ TEST_F (StudioMasterScreen, AnImageThatLooksLikeWavOrAiffPlaysAndBurnsAsItsBytes
         { "well-formed WAV of ten frames", soundWav ({}, 10 * 588) },
     };
 
-    open (MainComponent::ddpImageMaster);
+    open ((int) MasterType::ddpImage);
     int round = 0;
     for (const auto& [name, head] : heads)
     {
@@ -182,7 +182,7 @@ TEST_F (StudioMasterScreen, AnImageThatLooksLikeWavOrAiffPlaysAndBurnsAsItsBytes
 
 TEST_F (StudioMasterScreen, FailingChecksumsStopTheBurnAndTheUpload)
 {
-    auto& s = open (MainComponent::ddpImageMaster);
+    auto& s = open ((int) MasterType::ddpImage);
     makeStudioSet (Style::text);
     {
         juce::FileOutputStream out (studioFolder.getChildFile ("IMAGE.DAT"));
@@ -197,7 +197,7 @@ TEST_F (StudioMasterScreen, FailingChecksumsStopTheBurnAndTheUpload)
     ui.clear();
     click (s.getBurnButton());
     EXPECT_EQ (ui.getSummaries(), juce::StringArray (failed));
-    EXPECT_FALSE (s.testCdBurned);
+    EXPECT_FALSE (s.getProject().hasTestCd());
 
     ui.clear();
     ui.answerOkCancel (true); // go on without a test CD
@@ -209,7 +209,7 @@ TEST_F (StudioMasterScreen, FailingChecksumsStopTheBurnAndTheUpload)
 // checksum file gets this program's, and the user is told.
 TEST_F (StudioMasterScreen, DeliversTheStudiosFilesAndAddsAChecksumFileOnlyWhenItHasNone)
 {
-    auto& s = open (MainComponent::ddpImageMaster);
+    auto& s = open ((int) MasterType::ddpImage);
     makeStudioSet (std::nullopt);
     openStudio (studioFolder);
     EXPECT_EQ (ui.getSummaries()[ui.getSummaries().size() - 1],
@@ -268,7 +268,7 @@ TEST_F (StudioMasterScreen, UploadedTheStudiosFilesArriveByteForByte)
         .set ("ftppassword", "secret")
         .set ("ftpsecurity", "none");
 
-    auto& s = open (MainComponent::ddpImageMaster);
+    auto& s = open ((int) MasterType::ddpImage);
     makeStudioSet (Style::binary);
     studioFolder.getChildFile ("notes.txt").replaceWithText ("Mastered at the studio.");
     const auto before = snapshotOf (studioFolder);
@@ -284,12 +284,12 @@ TEST_F (StudioMasterScreen, UploadedTheStudiosFilesArriveByteForByte)
     EXPECT_EQ (ui.getSummaries().strings.getLast(), "Ready!: Upload registered.");
     EXPECT_EQ (snapshotOf (ftp.root().getChildFile ("AB12345")), before);
     EXPECT_EQ (snapshotOf (studioFolder), before);
-    EXPECT_TRUE (s.projectLocked);
+    EXPECT_TRUE (s.getProject().isLocked());
 }
 
 TEST_F (StudioMasterScreen, ASavedProjectReopensWithTheStudiosImageToDeliver)
 {
-    open (MainComponent::ddpImageMaster);
+    open ((int) MasterType::ddpImage);
     makeStudioSet (Style::binary);
     openStudio (studioFolder);
     const auto project = folder / "studio.tavlo";
@@ -300,11 +300,11 @@ TEST_F (StudioMasterScreen, ASavedProjectReopensWithTheStudiosImageToDeliver)
     ui.clear();
     screen = std::make_unique<MainComponent> (nullptr, project);
     auto& s = *screen;
-    EXPECT_EQ (s.masterType, MainComponent::ddpImageMaster);
+    EXPECT_EQ ((int) s.getProject().getMasterType(), (int) MasterType::ddpImage);
     EXPECT_EQ (s.getStudioMaster().getFolder(), studioFolder);
     EXPECT_TRUE (s.getStartButton().isEnabled());
     EXPECT_TRUE (s.getUploadButton().isEnabled());
-    EXPECT_TRUE (s.projectLocked);
+    EXPECT_TRUE (s.getProject().isLocked());
 
     // Verified again before it goes out; the studio's image is its own master, never re-exported.
     EXPECT_TRUE (s.getStudioMaster().mayDeliver());
@@ -326,11 +326,11 @@ TEST_F (StudioMasterScreen, AFolderDroppedOnTheWindowOpensAsTheMaster)
     ASSERT_EQ (ui.getCalls ("message").size(), 1u);
     EXPECT_TRUE (
         ui.getCalls ("message")[0].text.startsWith ("The file IMAGE.DAT cannot be opened here: drop a project"));
-    EXPECT_EQ (s.masterType, 0);
+    EXPECT_EQ ((int) s.getProject().getMasterType(), 0);
 
     ui.answerAlert (clientReply ("ab12345-2", "someone@example.com"));
     s.filesDropped ({ studioFolder.getFullPathName() }, 10, 10);
-    EXPECT_EQ (s.masterType, MainComponent::ddpImageMaster);
+    EXPECT_EQ ((int) s.getProject().getMasterType(), (int) MasterType::ddpImage);
     EXPECT_EQ (s.getStartButton().getButtonText(), "Open DDP Image");
     EXPECT_EQ (disc().items.size(), 3);
     EXPECT_TRUE (ui.getCalls ("folder").empty());
@@ -338,7 +338,7 @@ TEST_F (StudioMasterScreen, AFolderDroppedOnTheWindowOpensAsTheMaster)
 
 TEST_F (StudioMasterScreen, TheCommandsExportCueWavAndShowThePQSheet)
 {
-    auto& s = open (MainComponent::ddpImageMaster);
+    auto& s = open ((int) MasterType::ddpImage);
     makeStudioSet (Style::binary);
     openStudio (studioFolder);
     ui.clear();
@@ -379,7 +379,7 @@ TEST_F (StudioMasterScreen, TheCommandsExportCueWavAndShowThePQSheet)
     for (const auto* expected : { "DEA120000001", "DEA120000002", "00:08:00", "4006381333931", "studio", "IMAGE.DAT" })
         EXPECT_TRUE (text.contains (expected)) << expected << "\n" << text;
 
-    s.getDisc().title = "Blue Album";
+    s.getProject().getDiscToReplace().title = "Blue Album";
     s.getExports().showPQSheet();
     EXPECT_EQ (ui.getCalls ("save").back().location, folder / "Blue Album.pdf");
 }

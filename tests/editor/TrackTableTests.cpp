@@ -96,7 +96,7 @@ TEST_F (TrackTable, CellsShowTheirItemAndAreEditableWhereTheRulesAllow)
     }
 
     // The tooltips a locked table shows instead.
-    screen->projectLocked = true;
+    screen->getProject().restoreStage (ProjectStage::testCdBurned, true);
     screen->refreshTable();
     EXPECT_EQ (cell (1, CustomGridModel::durationColumn)->getTooltip(), "00:05:25 (400 frames)");
     EXPECT_EQ (cell (2, CustomGridModel::trackColumn)->getTooltip(), "Track 2");
@@ -217,7 +217,7 @@ TEST_F (Drops, ATrackMovedAboveAnotherTakesItsNumberAndItsPause)
 
     // One undo step brings back the order, the numbers and the ISRCs.
     EXPECT_EQ (undoNames().strings.getLast(), "Drop tracks");
-    screen->getUndoManager().undo();
+    screen->getProject().undo();
     EXPECT_EQ (disc().items, before);
     EXPECT_EQ (isrcs(), juce::StringArray ({ "AAAAA0000001", "", "AAAAA0000002", "", "AAAAA0000003", "" }));
 }
@@ -234,7 +234,7 @@ TEST_F (Drops, ATrackMovedToTheTopGivesTheFormerFirstTrackAPause)
     EXPECT_EQ (isrcs(), juce::StringArray ({ "AAAAA0000003", "", "AAAAA0000001", "", "AAAAA0000002", "" }));
     EXPECT_EQ (flagsOf (disc().items), juce::StringArray ({ "1.1 DCP", "2.1 PRE" }));
 
-    screen->getUndoManager().undo();
+    screen->getProject().undo();
     EXPECT_EQ (disc().items, before);
     EXPECT_EQ (disc().pregapItem->isrc, "AAAAA0000001");
     EXPECT_EQ (flagsOf (disc().items), juce::StringArray ({ "1.1 PRE", "3.1 DCP" }));
@@ -280,13 +280,13 @@ TEST_F (Drops, OnlyAnUnlockedFilesMasterAcceptsDrags)
     const juce::DragAndDropTarget::SourceDetails details ("3", &grid(), {});
     EXPECT_TRUE (grid().isInterestedInDragSource (details));
 
-    screen->projectLocked = true;
+    screen->getProject().restoreStage (ProjectStage::testCdBurned, true);
     EXPECT_FALSE (grid().isInterestedInDragSource (details));
-    screen->projectLocked = false;
+    screen->getProject().restoreStage (ProjectStage::editing, false);
 
-    screen->masterType = 1;
+    screen->getProject().setMasterType (MasterType::audioCD);
     EXPECT_FALSE (grid().isInterestedInDragSource (details));
-    screen->masterType = 0;
+    screen->getProject().setMasterType (MasterType::files);
 
     // A data row first in the selection is not dragged.
     table().selectRow (disc().getItemSize(), true, true);

@@ -173,7 +173,7 @@ TEST_F (ProjectFileTest, EveryDiscReopensFieldByFieldAndExportsTheSameImage)
         CDItem original;
         discCase.build (original, audio, *cipher);
         renumber (original);
-        const ProjectState state { 1, "4711", 2, "a@b.example", true, true };
+        const ProjectState state { 1, "4711", 2, "a@b.example", true, ProjectStage::testCdBurned };
         ASSERT_TRUE (ProjectFile::save (projectFile, original, state));
 
         CDItem reopened;
@@ -184,7 +184,8 @@ TEST_F (ProjectFileTest, EveryDiscReopensFieldByFieldAndExportsTheSameImage)
         EXPECT_EQ (reopenedState.jobNumber + "-" + juce::String (reopenedState.serverNumber) + " "
                        + reopenedState.emailAddress,
                    "4711-2 a@b.example");
-        EXPECT_TRUE (reopenedState.testCdBurned && reopenedState.locked);
+        EXPECT_TRUE (reopenedState.testCdBurned);
+        EXPECT_EQ (reopenedState.stage, ProjectStage::testCdBurned);
 
         EXPECT_EQ (exportedSet (reopened, "after"), exportedSet (original, "before"));
         EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
@@ -404,6 +405,8 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
     const Refusal refusals[] = {
         { "truncated", text.substring (0, text.length() / 2).toStdString(), damaged },
         { "a value that is no number", text.replace ("duration=\"", "duration=\"x").toStdString(), damaged },
+        { "a stage this program does not know", text.replace ("stage=\"editing\"", "stage=\"approved\"").toStdString(),
+          damaged },
         { "a flag that is neither true nor false",
           text.replace ("extraSamples=", "preEmphasis=\"yes\" extraSamples=").toStdString(), damaged },
         { "another program's XML", "<?xml version=\"1.0\"?>\n<playlist><track file=\"a.wav\"/></playlist>\n",
@@ -446,7 +449,7 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
     addFiles (current, { makeWav (folder.get(), "current.wav", 588 * 100, 9) });
     current.title = "Current";
     const auto before = describe (current);
-    ProjectState state { 0, "77", 1, "c@d.example", false, false };
+    ProjectState state { 0, "77", 1, "c@d.example", false, ProjectStage::editing };
 
     for (const auto& refusal : refusals)
     {
@@ -486,6 +489,74 @@ TEST_F (ProjectFileTest, AHandEditedFileOpensAsSaved)
         EXPECT_EQ (describe (reopened), describe (saved));
     }
     EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
+}
+
+// The stage as the file keeps it, and as an older file without it tells it by its flags: a finished
+// master is temporary, so it is kept as editing; a studio's image was always locked.
+TEST_F (ProjectFileTest, TheStageIsKeptAndOlderFilesTellItByTheirFlags)
+{
+    CDItem saved;
+    addFiles (saved, { makeWav (audio, "a.wav", 58900, 1) });
+
+    struct StageCase
+    {
+        int masterType;
+        bool testCd;
+        ProjectStage stage;
+        const char* written; // MASTER's attributes as written
+        ProjectStage reopened;
+    };
+    const StageCase cases[] = {
+        { 0, false, ProjectStage::editing, "testCdBurned=\"false\" locked=\"false\" stage=\"editing\"",
+          ProjectStage::editing },
+        { 0, false, ProjectStage::finished, "testCdBurned=\"false\" locked=\"false\" stage=\"editing\"",
+          ProjectStage::editing },
+        { 1, true, ProjectStage::testCdBurned, "testCdBurned=\"true\" locked=\"true\" stage=\"testcd\"",
+          ProjectStage::testCdBurned },
+        { 0, false, ProjectStage::delivered, "testCdBurned=\"false\" locked=\"true\" stage=\"delivered\"",
+          ProjectStage::delivered },
+        { 0, true, ProjectStage::delivered, "testCdBurned=\"true\" locked=\"true\" stage=\"delivered\"",
+          ProjectStage::delivered },
+        { 2, false, ProjectStage::editing, "testCdBurned=\"false\" locked=\"true\" stage=\"editing\"",
+          ProjectStage::editing },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.written) + " type " + juce::String (c.masterType));
+        ASSERT_TRUE (ProjectFile::save (projectFile, saved, { c.masterType, {}, 0, {}, c.testCd, c.stage }));
+        EXPECT_TRUE (projectFile.loadFileAsString().contains (c.written));
+        CDItem reopened;
+        ProjectState state;
+        ASSERT_TRUE (ProjectFile::open (projectFile, reopened, state));
+        EXPECT_EQ (state.stage, c.reopened);
+    }
+
+    // A file of an older version: MASTER without a stage.
+    struct OlderCase
+    {
+        const char* type;
+        const char* flags;
+        ProjectStage stage;
+    };
+    const OlderCase older[] = {
+        { "files", "testCdBurned=\"false\" locked=\"false\"", ProjectStage::editing },
+        { "files", "testCdBurned=\"true\" locked=\"true\"", ProjectStage::testCdBurned },
+        { "cd", "testCdBurned=\"false\" locked=\"true\"", ProjectStage::delivered },
+        { "ddp", "testCdBurned=\"false\" locked=\"true\"", ProjectStage::editing },
+        { "ddp", "testCdBurned=\"true\" locked=\"true\"", ProjectStage::testCdBurned },
+    };
+    for (const auto& c : older)
+    {
+        SCOPED_TRACE (juce::String (c.type) + " " + c.flags);
+        ASSERT_TRUE (ProjectFile::save (projectFile, saved, {}));
+        projectFile.replaceWithText (projectFile.loadFileAsString().replace (
+            "type=\"files\" testCdBurned=\"false\" locked=\"false\" stage=\"editing\"",
+            "type=\"" + juce::String (c.type) + "\" " + c.flags));
+        CDItem reopened;
+        ProjectState state;
+        ASSERT_TRUE (ProjectFile::open (projectFile, reopened, state));
+        EXPECT_EQ (state.stage, c.stage);
+    }
 }
 
 // Files written before the control flags existed have no such attributes: the flags are off.

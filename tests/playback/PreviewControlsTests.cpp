@@ -82,7 +82,7 @@ TEST_F (PreviewControls, TheWholeDiscPlaysExactlyAsTheImageHoldsIt)
     DiscFixtures::splitItem (disc(), 3, 200);
     DiscFixtures::splitItem (disc(), 4, 300);
     ASSERT_EQ (disc().items[4]->duration.getTimeInFrames(), 0);
-    s.itemsChanged();
+    s.projectChanged (s.getProject(), discItems);
     TestHelpers::pumpMessages (20);
 
     const auto exported = temporary.getChildFile ("master");
@@ -126,7 +126,7 @@ TEST_F (PreviewControls, APreEmphasisedTrackIsHeardDeEmphasisedAndWrittenUnchang
     const auto image = readImage (exported.getChildFile ("IMAGE.DAT"));
 
     disc().items[2]->preEmphasis = true;
-    s.itemsChanged();
+    s.projectChanged (s.getProject(), discItems);
     TestHelpers::pumpMessages (20);
     const auto flagged = temporary.getChildFile ("flagged");
     ASSERT_TRUE (flagged.createDirectory());
@@ -208,7 +208,7 @@ TEST_F (PreviewControls, PlayWithoutASelectionStartsAtTheFirstIndexOne)
     pause.indexNumber = 0;
     pause.duration = CDDuration (100);
     disc().insertItem (1, disc().createItem (pause));
-    s.itemsChanged();
+    s.projectChanged (s.getProject(), discItems);
     TestHelpers::pumpMessages (20);
     grid().deselectAllRows();
     ASSERT_EQ (disc().getItem (2)->indexNumber, 1);
@@ -412,7 +412,7 @@ TEST_F (PreviewControls, AMissingFileIsReportedOnceAndEndsThePlaylist)
 
     // An edit (one undo step of several actions) reports it once more, not once per action.
     ui.clear();
-    s.getUndoManager().undo();
+    s.getProject().undo();
     TestHelpers::pumpMessages (20);
     EXPECT_EQ (count (error), 1) << ui.getSummaries().joinIntoString ("\n");
 }
@@ -501,16 +501,18 @@ TEST_F (PreviewControls, ARebuildKeepsTheSelectedItemAndEndsPlayback)
     select (3);
     auto changed = *disc().getItem (3);
     changed.title = "Song";
-    s.perform (new IndexItemChangeAction (disc().getItem (3), *disc().getItem (3), changed, &s),
-               "Change CD text title data", true);
+    if (auto edit = s.getProject().beginEdit ("Change CD text title data"))
+        edit->perform (new IndexItemChangeAction (disc().getItem (3), *disc().getItem (3), changed, edit->view()));
     TestHelpers::pumpMessages (20);
     EXPECT_EQ (position(), sampleOf (startOf (3)));
 
     // Playing: the rebuild ends playback, also when the disc is left without audio.
     click (s.getPlayButton());
     ASSERT_TRUE (transport().isPlaying());
-    while (s.getUndoManager().canUndo())
-        s.getUndoManager().undo();
+    // The project refuses edits while the preview plays; the rebuild is tested as if one got through.
+    s.getProject().setPreviewPlaying (false);
+    while (s.getProject().canUndo())
+        s.getProject().undo();
     TestHelpers::pumpMessages (20);
     ASSERT_TRUE (disc().items.isEmpty());
     EXPECT_FALSE (transport().isPlaying());

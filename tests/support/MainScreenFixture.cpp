@@ -106,8 +106,7 @@ void MainScreenFixture::drop (const juce::Array<int>& rows, int dropRow)
 juce::StringArray MainScreenFixture::undoNames()
 {
     juce::StringArray names;
-    auto& undo = screen->getUndoManager();
-    for (auto name : undo.getUndoDescriptions())
+    for (auto name : screen->getProject().getUndoDescriptions())
         names.insert (0, name);
     return names;
 }

@@ -43,7 +43,8 @@ public:
 
     CustomGridModel& table() { return screen->getTableModel(); }
     CustomGrid& grid() { return table().getGrid(); }
-    CDItem& disc() { return screen->getDisc(); }
+    // The disc itself, to set up what a test starts from.
+    CDItem& disc() { return screen->getProject().getDiscToReplace(); }
 
     // The cell editor of a table cell, laid out as the table shows it.
     TableEditor* cell (int row, int column);

@@ -1,0 +1,211 @@
+#include "editor/Project.h"
+
+#include <utility>
+
+//==================================================================================================
+DiscEdit::DiscEdit (Project& owner, const juce::String& name) : project (&owner), transactionName (name) {}
+
+DiscEdit::DiscEdit (DiscEdit&& other) noexcept
+    : project (std::exchange (other.project, nullptr)), transactionName (other.transactionName),
+      transactionBegun (other.transactionBegun)
+{
+}
+
+DiscEdit& DiscEdit::operator= (DiscEdit&& other) noexcept
+{
+    finish();
+    project = std::exchange (other.project, nullptr);
+    transactionName = other.transactionName;
+    transactionBegun = other.transactionBegun;
+    return *this;
+}
+
+DiscEdit::~DiscEdit() { finish(); }
+
+void DiscEdit::finish()
+{
+    if (project != nullptr && transactionBegun)
+        project->edited();
+    project = nullptr;
+}
+
+CDItem& DiscEdit::disc() { return project->disc; }
+
+DiscView* DiscEdit::view() { return project; }
+
+bool DiscEdit::perform (juce::UndoableAction* action)
+{
+    if (! std::exchange (transactionBegun, true))
+        project->undoManager.beginNewTransaction (transactionName);
+    return project->undoManager.perform (action);
+}
+
+void DiscEdit::rename (const juce::String& name)
+{
+    transactionName = name;
+    if (transactionBegun)
+        project->undoManager.setCurrentTransactionName (name);
+}
+
+//==================================================================================================
+Project::Project (MasterType type) : masterType (type) {}
+
+Project::~Project() { jassert (runningJob == nullptr); }
+
+void Project::setMasterType (MasterType type)
+{
+    masterType = type;
+    tell (projectState);
+}
+
+bool Project::isLocked() const
+{
+    return masterType == MasterType::ddpImage || stage == ProjectStage::testCdBurned
+           || stage == ProjectStage::delivered;
+}
+
+void Project::discReplaced()
+{
+    ++generation;
+    undoManager.clearUndoHistory();
+}
+
+ProjectSituation Project::getSituation() const
+{
+    return { stage, masterType, testCdBurned, previewPlaying,
+             runningJob != nullptr ? runningJob->getActivity() : juce::String() };
+}
+
+juce::String Project::refusal (ProjectOperation operation) const
+{
+    return ProjectRules::refusal (operation, getSituation());
+}
+
+bool Project::allowsOnceStopped (ProjectOperation operation) const
+{
+    auto situation = getSituation();
+    situation.previewPlaying = false;
+    return ProjectRules::refusal (operation, situation).isEmpty();
+}
+
+bool Project::check (ProjectOperation operation, UserInteraction& ui) const
+{
+    if (quitting)
+        return false;
+    const auto why = refusal (operation);
+    if (why.isNotEmpty())
+        ui.showError (why);
+    return why.isEmpty();
+}
+
+std::optional<DiscEdit> Project::beginEdit (const juce::String& transactionName, UserInteraction& ui)
+{
+    if (! check (ProjectOperation::editDisc, ui))
+        return std::nullopt;
+    return DiscEdit (*this, transactionName);
+}
+
+// Undo and redo are edits too; their commands are inactive while the rules refuse them.
+bool Project::canUndo() const { return isAllowed (ProjectOperation::editDisc) && undoManager.canUndo(); }
+
+bool Project::canRedo() const { return isAllowed (ProjectOperation::editDisc) && undoManager.canRedo(); }
+
+bool Project::undo()
+{
+    if (! canUndo() || ! undoManager.undo())
+        return false;
+    edited();
+    return true;
+}
+
+bool Project::redo()
+{
+    if (! canRedo() || ! undoManager.redo())
+        return false;
+    edited();
+    return true;
+}
+
+void Project::setPreviewPlaying (bool playing)
+{
+    if (std::exchange (previewPlaying, playing) != playing)
+        tell (activity);
+}
+
+//==================================================================================================
+void Project::restoreStage (ProjectStage newStage, bool testCd)
+{
+    stage = newStage;
+    testCdBurned = testCd;
+    tell (projectState);
+}
+
+void Project::recordFinished()
+{
+    if (stage == ProjectStage::editing)
+        restoreStage (ProjectStage::finished, testCdBurned);
+}
+
+bool Project::recordTestCd()
+{
+    if (! isAllowed (ProjectOperation::burnTestCd))
+        return false;
+    restoreStage (stage == ProjectStage::delivered ? stage : ProjectStage::testCdBurned, true);
+    return true;
+}
+
+void Project::recordDelivery() { restoreStage (ProjectStage::delivered, testCdBurned); }
+
+bool Project::editAgain (UserInteraction& ui)
+{
+    if (! check (ProjectOperation::editAgain, ui)
+        || ! ui.askOkCancel (MessageIcon::question, "Edit Again",
+                             "Change the master again?\n\nThe test CD burned from it will no longer count as proofed: "
+                             "burn and listen to a new test CD before you upload the master.",
+                             "Edit Again", "Cancel"))
+        return false;
+
+    restoreStage (ProjectStage::editing, false);
+    return true;
+}
+
+//==================================================================================================
+bool Project::startJob (Job& job)
+{
+    if (quitting || (runningJob != nullptr && ! check (ProjectOperation::replaceProject)))
+        return false;
+    if (! job.start (this))
+        return false;
+    runningJob = &job;
+    tell (activity);
+    return true;
+}
+
+void Project::jobEnded (Job& job)
+{
+    if (runningJob == &job)
+        runningJob = nullptr;
+    tell (activity);
+}
+
+//==================================================================================================
+// The undoable actions report here, when they are performed, undone or redone.
+void Project::itemsChanged() { tell (discItems); }
+
+void Project::discTextsChanged() { tell (discTexts); }
+
+// A finished master that is changed must be made again.
+void Project::edited()
+{
+    if (stage == ProjectStage::finished)
+        restoreStage (ProjectStage::editing, testCdBurned);
+}
+
+void Project::tell (int changes)
+{
+    // A listener may go while it is told: each is told only while it listens.
+    const auto toldNow = listeners;
+    for (auto* listener : toldNow)
+        if (listeners.contains (listener))
+            listener->projectChanged (*this, changes);
+}

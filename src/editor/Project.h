@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/Job.h"
+#include "disc/CDItem.h"
+#include "disc/DiscView.h"
+#include "editor/ProjectRules.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
+
+class Project;
+
+// What changed in a project, for its views.
+enum ProjectChange
+{
+    discItems = 1,
+    discTexts = 2,
+    projectState = 8, // the stage, the test CD or the kind of master
+    activity = 32 // a job started or ended
+};
+
+// A view of a project: told on the message thread after every change.
+class ProjectListener
+{
+public:
+    virtual ~ProjectListener() = default;
+    virtual void projectChanged (Project&, int changes) = 0;
+};
+
+// One change of the disc, undone as a whole: the only way to change a project's disc. It exists
+// only when the project allows the change; the changes it performs go into one undo transaction
+// named when the first of them is performed.
+class DiscEdit
+{
+public:
+    DiscEdit (DiscEdit&& other) noexcept;
+    DiscEdit& operator= (DiscEdit&& other) noexcept;
+    ~DiscEdit();
+
+    // The disc, to change while the edit lasts.
+    CDItem& disc();
+    // What the undoable actions tell of their changes.
+    DiscView* view();
+    // Performs the action as part of this edit; the first begins its transaction.
+    bool perform (juce::UndoableAction* action);
+    // Names the edit's transaction, as the undo history shows it.
+    void rename (const juce::String& name);
+
+private:
+    friend class Project;
+    DiscEdit (Project& owner, const juce::String& name);
+    void finish();
+
+    Project* project;
+    juce::String transactionName;
+    bool transactionBegun = false;
+
+    JUCE_DECLARE_NON_COPYABLE (DiscEdit)
+};
+
+// A project: the disc with its undo history, the kind of master, how far the work has gone and
+// the job that runs for it. Its rules (ProjectRules) are kept here, by the operations themselves:
+// no view can change the disc but through beginEdit(), which refuses what the stage forbids.
+// Message thread only.
+class Project : public JobStarter, private DiscView
+{
+public:
+    explicit Project (MasterType type = MasterType::files);
+    ~Project() override;
+
+    MasterType getMasterType() const { return masterType; }
+    void setMasterType (MasterType type);
+    ProjectStage getStage() const { return stage; }
+    bool hasTestCd() const { return testCdBurned; }
+    // Whether the master is kept as it is: a test CD was burned or it was delivered, or it is a
+    // studio's image.
+    bool isLocked() const;
+
+    const CDItem& getDisc() const { return disc; }
+    // The disc as a whole, for the operations that replace it (a new, opened or copied project, a
+    // master read back after its export); they call discReplaced() afterwards. Edits go through
+    // beginEdit().
+    CDItem& getDiscToReplace() { return disc; }
+    // The disc is another one now: its undo history goes, and cells typed for the old one are stale.
+    void discReplaced();
+    // Changes whenever the disc is replaced.
+    juce::uint32 getGeneration() const { return generation; }
+
+    // Rules.
+    ProjectSituation getSituation() const;
+    juce::String refusal (ProjectOperation operation) const;
+    bool isAllowed (ProjectOperation operation) const { return refusal (operation).isEmpty(); }
+    // Whether the operation is allowed once the preview has stopped, as the steps stop it.
+    bool allowsOnceStopped (ProjectOperation operation) const;
+    // Whether the operation is allowed now; if not the user is told why.
+    bool check (ProjectOperation operation, UserInteraction& ui = UserInteraction::current()) const;
+
+    // Edits.
+    std::optional<DiscEdit> beginEdit (const juce::String& transactionName,
+                                       UserInteraction& ui = UserInteraction::current());
+    bool canUndo() const;
+    bool canRedo() const;
+    bool undo();
+    bool redo();
+    void clearUndoHistory() { undoManager.clearUndoHistory(); }
+    juce::StringArray getUndoDescriptions() const { return undoManager.getUndoDescriptions(); }
+    void setPreviewPlaying (bool playing);
+
+    // Stages. A project read from a file or started anew takes the stage it was in.
+    void restoreStage (ProjectStage newStage, bool testCd);
+    // The master was made and checked.
+    void recordFinished();
+    // A test CD was burned from the master: it is locked until the user edits it again.
+    bool recordTestCd();
+    // The plant has the master and has been told.
+    void recordDelivery();
+    // Asks, and makes a master locked by its test CD editable again; the test CD no longer counts.
+    bool editAgain (UserInteraction& ui = UserInteraction::current());
+
+    // Jobs: one at a time, none while quitting.
+    bool startJob (Job& job) override;
+    void jobEnded (Job& job) override;
+    Job* getRunningJob() const { return runningJob; }
+    void beginQuit() { quitting = true; }
+    bool isQuitting() const { return quitting; }
+
+    void addListener (ProjectListener* listener) { listeners.addIfNotAlreadyThere (listener); }
+    void removeListener (ProjectListener* listener) { listeners.removeAllInstancesOf (listener); }
+
+private:
+    friend class DiscEdit;
+    void itemsChanged() override;
+    void discTextsChanged() override;
+    void edited();
+    void tell (int changes);
+
+    CDItem disc;
+    juce::UndoManager undoManager { 30000, 30 };
+    MasterType masterType;
+    ProjectStage stage = ProjectStage::editing;
+    bool testCdBurned = false;
+    bool previewPlaying = false;
+    bool quitting = false;
+    Job* runningJob = nullptr;
+    juce::uint32 generation = 0;
+    juce::Array<ProjectListener*> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE (Project)
+};
