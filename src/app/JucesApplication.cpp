@@ -48,39 +48,11 @@ void JucesApplication::shutdown()
     UserInteraction::setCurrent (nullptr);
 }
 
-void JucesApplication::systemRequestedQuit()
-{
-    auto* screen = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
-    if (screen != nullptr && screen->getUpload().isTransferring())
-    {
-        if (UserInteraction::current().askOkCancel (MessageIcon::question, "Quit", "Stop the upload and quit?",
-                                                    juce::translate ("Yes"), juce::translate ("No")))
-        {
-            screen->getUpload().stopTransfer();
-            quitOnceIdle();
-        }
-        return;
-    }
+void JucesApplication::systemRequestedQuit() { quitWhenIdle.request(); }
 
-    if (screen == nullptr || screen->getDocument().saveChangesIfWanted())
-        quit();
-}
-
-// The transfer's window runs a modal loop of its own, which stops serving the program once it is
-// told to quit: the program quits only after the stopped transfer has ended and every window that
-// waited for it has closed.
-void JucesApplication::quitOnceIdle()
+MainComponent* JucesApplication::findScreen() const
 {
-    juce::Timer::callAfterDelay (50,
-                                 [this]
-                                 {
-                                     auto* screen = mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
-                                     if ((screen != nullptr && screen->getUpload().isTransferring())
-                                         || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
-                                         quitOnceIdle();
-                                     else
-                                         systemRequestedQuit();
-                                 });
+    return mainWindow != nullptr ? mainWindow->getMainComponent() : nullptr;
 }
 
 void JucesApplication::anotherInstanceStarted (const juce::String& commandLine)

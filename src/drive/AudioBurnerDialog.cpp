@@ -87,8 +87,10 @@ AudioBurnerDialog::AudioBurnerDialog (CDItem* discToBurn, std::unique_ptr<DiscEn
 AudioBurnerDialog::~AudioBurnerDialog()
 {
     stopTimer();
+    // The burn never waits for this thread (see burnEnded), so it stops at its next check.
+    quitting = true;
     signalThreadShouldExit();
-    stopThread (60000);
+    waitForThreadToExit (-1);
     removeChangeListener (this);
 
     audioDisc.reset();
@@ -106,7 +108,7 @@ void AudioBurnerDialog::listDevices()
     auto enumerator = engine->createEnumerator();
     if (enumerator->getCount() == 0)
     {
-        error ("No CD/DVD/BD devices are available.");
+        report ("No CD/DVD/BD devices are available.");
         return;
     }
 
@@ -209,6 +211,8 @@ void AudioBurnerDialog::buttonClicked (juce::Button* button)
         stopTimer();
         idle = false;
         operationStart = juce::Time::getCurrentTime();
+        if (onBusyChanged != nullptr)
+            onBusyChanged (true);
         startThread();
     }
     else if (button == &exitButton)
@@ -252,17 +256,50 @@ void AudioBurnerDialog::run()
     if (succeeded)
         TestCDReport::show (readBack, device->getLastDiscTakenOut());
 
+    // The message thread hears of the end when it gets to it: waiting for it here could wait for
+    // ever while it waits for this thread.
+    juce::MessageManager::callAsync (
+        [dialog = juce::Component::SafePointer<AudioBurnerDialog> (this), succeeded]
+        {
+            if (dialog != nullptr)
+                dialog->burnEnded (succeeded);
+        });
+}
+
+void AudioBurnerDialog::burnEnded (bool succeeded)
+{
+    progress = bufferFill = 0.0;
+    idle = true;
+    if (onBusyChanged != nullptr)
+        onBusyChanged (false);
+
+    if (quitting)
     {
-        const juce::MessageManagerLock lock;
-        startTimer (pollMs);
-        progress = bufferFill = 0.0;
-        idle = true;
-        UpdateDeviceInformation();
+        hideWindow();
+        return;
     }
+
+    startTimer (pollMs);
+    UpdateDeviceInformation();
 
     // Idle first: the dialog closes itself on this message only when the burn has ended.
     if (succeeded)
         sendChangeMessage();
+}
+
+void AudioBurnerDialog::stopForQuit()
+{
+    quitting = true;
+    if (idle)
+        hideWindow();
+    else
+        signalThreadShouldExit();
+}
+
+void AudioBurnerDialog::report (const juce::String& text) const
+{
+    if (! quitting)
+        error (text);
 }
 
 bool AudioBurnerDialog::doBurn()
@@ -281,7 +318,7 @@ bool AudioBurnerDialog::prepare()
 {
     if (! cleanTempFiles())
     {
-        error ("Error deleting old temporary file(s).");
+        report ("Error deleting old temporary file(s).");
         return false;
     }
 
@@ -293,7 +330,7 @@ bool AudioBurnerDialog::prepare()
 
     if (! audioDisc->defaultPluginsLoaded())
     {
-        error ("One or more of the default plugins cannot be loaded.");
+        report ("One or more of the default plugins cannot be loaded.");
         return false;
     }
 
@@ -302,7 +339,7 @@ bool AudioBurnerDialog::prepare()
     audioDisc->setCallback (this);
     if (! audioDisc->setWriteMethod (WriteMethod::sessionAtOnce))
     {
-        error ("SAO recording mode not supported by drive.");
+        report ("SAO recording mode not supported by drive.");
         return false;
     }
 
@@ -317,7 +354,7 @@ bool AudioBurnerDialog::renderAudio()
     const auto target = temporaryFile (audioFileName);
     if (! temporaryFolder.createDirectory())
     {
-        error ("Error creating temporary file(s).");
+        report ("Error creating temporary file(s).");
         return false;
     }
 
@@ -332,14 +369,15 @@ bool AudioBurnerDialog::renderAudio()
         case TestCDAudioFile::Result::written:
             return true;
         case TestCDAudioFile::Result::stopped:
-            UserInteraction::current().showMessage (MessageIcon::warning, "Ready!", "User abort.", "OK");
+            if (! quitting)
+                UserInteraction::current().showMessage (MessageIcon::warning, "Ready!", "User abort.", "OK");
             break;
         case TestCDAudioFile::Result::sourceFailed:
             // Already reported; burning without it would make a test CD shorter than the master.
             break;
         case TestCDAudioFile::Result::writeFailed:
         default:
-            error ("Error creating temporary file(s).");
+            report ("Error creating temporary file(s).");
             break;
     }
 
@@ -372,7 +410,7 @@ bool AudioBurnerDialog::burnAudio()
 
     if (threadShouldExit())
     {
-        error ("User abort.");
+        report ("User abort.");
         return false;
     }
 
@@ -390,7 +428,7 @@ bool AudioBurnerDialog::prepareDataSession()
             image = item;
     if (image == nullptr)
     {
-        error ("Image file for data session not found.");
+        report ("Image file for data session not found.");
         return false;
     }
 
@@ -411,7 +449,7 @@ bool AudioBurnerDialog::prepareDataSession()
         || (displacement != wanted && ! ISOfile (target.getFullPathName()).modifyISOoffset (displacement - wanted)))
     {
         target.deleteFile();
-        error ("Error creating temporary file(s).");
+        report ("Error creating temporary file(s).");
         return false;
     }
 
@@ -424,7 +462,7 @@ bool AudioBurnerDialog::prepareDataSession()
     dataDisc->setSessionStartAddress (startAddress);
     if (! dataDisc->setWriteMethod (WriteMethod::trackAtOnce))
     {
-        error ("TAO recording mode not supported by drive.");
+        report ("TAO recording mode not supported by drive.");
         return false;
     }
 
@@ -435,7 +473,7 @@ bool AudioBurnerDialog::burnDataSession()
 {
     if (isoImagePath.isEmpty() || ! juce::File (isoImagePath).existsAsFile())
     {
-        error ("Image file for data session not found.");
+        report ("Image file for data session not found.");
         return false;
     }
 
@@ -470,7 +508,7 @@ bool AudioBurnerDialog::verify()
 
     if (threadShouldExit())
     {
-        error ("User abort.");
+        report ("User abort.");
         return false;
     }
 
@@ -479,7 +517,7 @@ bool AudioBurnerDialog::verify()
     if (readBack.kind != ReadBackCheck::Outcome::Kind::differs)
         return true;
 
-    error (readBack.text);
+    report (readBack.text);
     return false;
 }
 
@@ -503,13 +541,13 @@ bool AudioBurnerDialog::cleanTempFiles()
 void AudioBurnerDialog::checkAudioSuccess (IAudioCD* audio, IDevice*)
 {
     if (audio->getErrorCode() != EngineError::none)
-        error (audio->getFailureText());
+        report (audio->getFailureText());
 }
 
 void AudioBurnerDialog::checkDataSuccess (IDataDisc* data, IDevice*)
 {
     if (data->getErrorCode() != EngineError::none)
-        error (data->getFailureText());
+        report (data->getFailureText());
 }
 
 juce::String AudioBurnerDialog::TranslateAudioCDStatus (EAudioCDStatus status)

@@ -27,6 +27,13 @@ public:
     // Read by the main screen after the modal run.
     bool burned = false;
 
+    // Told on the message thread when a burn starts (true) and when it has ended (false).
+    std::function<void (bool busy)> onBusyChanged;
+
+    // For quitting the program: a running burn stops at once, nothing more is said, and the window
+    // closes when it has ended (at once when idle).
+    void stopForQuit();
+
     // Whether the window may close now: not while a burn runs.
     bool canCloseWindow() const { return idle; }
     // Whether the dialog has asked its window to close.
@@ -83,6 +90,9 @@ private:
     void showTimes();
     void showProgress (double done, double total);
     void hideWindow();
+    void burnEnded (bool succeeded);
+    // Tells the user of a failure, unless the program is quitting.
+    void report (const juce::String& text) const;
     juce::File temporaryFile (const juce::String& name) const { return temporaryFolder.getChildFile (name); }
 
     CDItem* const disc;
@@ -98,7 +108,7 @@ private:
     double progress = 0.0, bufferFill = 0.0;
     juce::uint32 lastFieldsUpdate = 0; // on the burn's thread
     juce::Time operationStart;
-    std::atomic<bool> idle { true }, windowClosed { false };
+    std::atomic<bool> idle { true }, windowClosed { false }, quitting { false };
     const bool burnCDText;
     juce::String isoImagePath;
     const juce::File temporaryFolder;

@@ -361,6 +361,20 @@ void MainComponent::selectFinding (const Finding& finding)
         selectRow (row, true);
 }
 
+juce::String MainComponent::getQuitQuestion() const
+{
+    if (upload->isTransferring())
+        return "Stop the upload and quit?";
+    return project.getQuitQuestion();
+}
+
+void MainComponent::stopForQuit()
+{
+    if (upload->isTransferring())
+        upload->stopTransfer();
+    project.stopForQuit();
+}
+
 void MainComponent::discardExport()
 {
     if (exportFolder.isDirectory())
@@ -569,6 +583,14 @@ bool MainComponent::importAudioDisc (juce::File folder)
 bool MainComponent::exportAudioDisc()
 {
     AudioBurnerDialog dialog (&disc);
+    dialog.onBusyChanged = [this, &dialog] (bool busy)
+    {
+        if (! busy)
+            project.workEnded();
+        else
+            project.workStarted ({ "A test CD is being burned.", "A test CD is being burned. Stop it and quit?",
+                                   [&dialog] { dialog.stopForQuit(); } });
+    };
     AudioBurnerDialogWindow window ("Burn CD", juce::Colour (0xfff0f0f0), dialog);
     runDriveDialog (dialog, window, "Burn CD");
     return dialog.burned;

@@ -71,6 +71,12 @@ public:
     {
         return upload->deliverBeside (ftpDirectory, name, text);
     }
+    // What quitting now would stop (a burn, a copy, an upload), as the question to the user; empty
+    // while nothing runs.
+    juce::String getQuitQuestion() const;
+    // Stops it for quitting; the windows waiting for it close as it ends.
+    void stopForQuit();
+
     // The master exported before belongs to the project being replaced: it goes.
     void discardExport();
     // Puts a copy of the disc given in the table.

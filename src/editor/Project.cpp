@@ -72,8 +72,10 @@ void Project::discReplaced()
 
 ProjectSituation Project::getSituation() const
 {
-    return { stage, masterType, testCdBurned, previewPlaying,
-             runningJob != nullptr ? runningJob->getActivity() : juce::String() };
+    const auto activity = runningJob != nullptr     ? runningJob->getActivity()
+                          : runningWork.has_value() ? runningWork->activity
+                                                    : juce::String();
+    return { stage, masterType, testCdBurned, previewPlaying, activity };
 }
 
 juce::String Project::refusal (ProjectOperation operation) const
@@ -172,7 +174,7 @@ bool Project::editAgain (UserInteraction& ui)
 //==================================================================================================
 bool Project::startJob (Job& job)
 {
-    if (quitting || (runningJob != nullptr && ! check (ProjectOperation::replaceProject)))
+    if (quitting || ((runningJob != nullptr || runningWork.has_value()) && ! check (ProjectOperation::replaceProject)))
         return false;
     if (! job.start (this))
         return false;
@@ -186,6 +188,34 @@ void Project::jobEnded (Job& job)
     if (runningJob == &job)
         runningJob = nullptr;
     tell (activity);
+}
+
+void Project::workStarted (Work work)
+{
+    runningWork = std::move (work);
+    tell (activity);
+}
+
+void Project::workEnded()
+{
+    runningWork.reset();
+    tell (activity);
+}
+
+juce::String Project::getQuitQuestion() const
+{
+    if (runningJob != nullptr)
+        return runningJob->getQuitQuestion();
+    return runningWork.has_value() ? runningWork->quitQuestion : juce::String();
+}
+
+void Project::stopForQuit()
+{
+    quitting = true;
+    if (runningJob != nullptr)
+        runningJob->abandon();
+    if (runningWork.has_value() && runningWork->stop != nullptr)
+        runningWork->stop();
 }
 
 //==================================================================================================

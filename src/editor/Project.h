@@ -122,7 +122,21 @@ public:
     bool startJob (Job& job) override;
     void jobEnded (Job& job) override;
     Job* getRunningJob() const { return runningJob; }
-    void beginQuit() { quitting = true; }
+
+    // Work that runs on a thread of its own outside a job (a drive window's burn or copy): for the
+    // rules and for quitting it counts as a running job. stop() asks it to end for quitting.
+    struct Work
+    {
+        juce::String activity, quitQuestion;
+        std::function<void()> stop;
+    };
+    void workStarted (Work work);
+    void workEnded();
+
+    // What quitting now would stop, as the question to the user; empty while nothing runs.
+    juce::String getQuitQuestion() const;
+    // Stops what runs without a word more from it; from now on every operation is refused.
+    void stopForQuit();
     bool isQuitting() const { return quitting; }
 
     void addListener (ProjectListener* listener) { listeners.addIfNotAlreadyThere (listener); }
@@ -143,6 +157,7 @@ private:
     bool previewPlaying = false;
     bool quitting = false;
     Job* runningJob = nullptr;
+    std::optional<Work> runningWork;
     juce::uint32 generation = 0;
     juce::Array<ProjectListener*> listeners;
 
