@@ -89,8 +89,10 @@ RipperDialog::RipperDialog (CDItem* discToFill, juce::String folder)
 RipperDialog::~RipperDialog()
 {
     stopTimer();
+    // The copy never waits for this thread, so it stops at its next check.
+    quitting = true;
     signalThreadShouldExit();
-    stopThread (10000);
+    waitForThreadToExit (-1);
     removeChangeListener (this);
     device.reset();
     if (engine != nullptr)
@@ -206,6 +208,8 @@ void RipperDialog::buttonClicked (juce::Button* button)
     {
         idle = false;
         stopTimer();
+        if (onBusyChanged != nullptr)
+            onBusyChanged (true);
         startThread();
     }
     else if (button == &exitButton)
@@ -232,7 +236,10 @@ void RipperDialog::changeListenerCallback (juce::ChangeBroadcaster*)
     if (! idle)
         return;
 
-    takeCopy();
+    if (onBusyChanged != nullptr)
+        onBusyChanged (false);
+    if (! quitting)
+        takeCopy();
     if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
         window->setVisible (false);
 }
@@ -264,6 +271,23 @@ void RipperDialog::run()
     idle = true;
     sendChangeMessage();
 }
+
+void RipperDialog::stopForQuit()
+{
+    quitting = true;
+    if (idle)
+    {
+        if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+            window->setVisible (false);
+    }
+    else
+    {
+        signalThreadShouldExit();
+    }
+}
+
+// Quitting, the copy says no more: no one is there to read it.
+UserInteraction& RipperDialog::interaction() const { return quitting ? silent : UserInteraction::current(); }
 
 void RipperDialog::OnRead (int, int, int, unsigned) { showTimes(); }
 
@@ -304,7 +328,7 @@ void RipperDialog::checkSuccess (IDevice* drive)
     if (code == DeviceError::none)
         return;
 
-    auto& ui = UserInteraction::current();
+    auto& ui = interaction();
     if (code == DeviceError::system)
         ui.showError (juce::String::formatted ("System Error: 0x%06x", drive->getSystemError()));
     else
@@ -330,14 +354,14 @@ void RipperDialog::doRip()
     if (outcome == Outcome::failed)
         checkSuccess (device.get());
     else if (outcome == Outcome::stopped)
-        UserInteraction::current().showMessage (MessageIcon::warning, "Ready!", "User abort.", "OK");
+        interaction().showMessage (MessageIcon::warning, "Ready!", "User abort.", "OK");
 
     ripped = outcome == Outcome::copied;
 }
 
 RipperDialog::Outcome RipperDialog::readDisc (DiscAudioCopy& audio)
 {
-    auto& ui = UserInteraction::current();
+    auto& ui = interaction();
 
     SessionInformation sessions;
     if (! device->readSessionInformation (sessions))
@@ -383,7 +407,7 @@ RipperDialog::Outcome RipperDialog::copyAudio (DiscAudioCopy& audio, const CDSes
 {
     if (! audio.createFile())
     {
-        UserInteraction::current().showError ("Error creating file.");
+        interaction().showError ("Error creating file.");
         return Outcome::failed;
     }
 
@@ -405,9 +429,9 @@ RipperDialog::Outcome RipperDialog::copyAudio (DiscAudioCopy& audio, const CDSes
     {
         // Where the disc could not be read, as the table shows it (track 1 index 1 at 00:02:00).
         const auto where = CDDuration (audio.failedAddress + DiscUnits::leadInPregapBlocks).toString();
-        UserInteraction::current().showError ("Reading CD audio failed.\nThe audio of track "
-                                              + juce::String (CopiedDisc::trackAt (session, audio.failedAddress))
-                                              + " at " + where + " could not be read exactly.");
+        interaction().showError ("Reading CD audio failed.\nThe audio of track "
+                                 + juce::String (CopiedDisc::trackAt (session, audio.failedAddress)) + " at " + where
+                                 + " could not be read exactly.");
         return Outcome::failed;
     }
     return Outcome::copied;
@@ -416,7 +440,7 @@ RipperDialog::Outcome RipperDialog::copyAudio (DiscAudioCopy& audio, const CDSes
 void RipperDialog::readCDText()
 {
     setText ("Reading CD Text...", false);
-    auto& ui = UserInteraction::current();
+    auto& ui = interaction();
 
     const auto text = device->readCDText();
     if (text == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/UserInteraction.h"
 #include "disc/CDItem.h"
 #include "drive/DiscAudioCopy.h"
 #include "drive/DiscEngine.h"
@@ -44,6 +45,13 @@ public:
     std::atomic<bool> idle { true };
     std::atomic<bool> ripped { false };
 
+    // Told on the message thread when a copy starts (true) and when it has ended (false).
+    std::function<void (bool busy)> onBusyChanged;
+
+    // For quitting the program: a running copy stops at once, nothing more is said, the project's
+    // disc is left as it was, and the window closes when the copy has ended (at once when idle).
+    void stopForQuit();
+
     // The parts a user sees and tests drive.
     juce::ComboBox& getDriveSelector() { return driveSelector; }
     juce::TextButton& getStartButton() { return startButton; }
@@ -56,6 +64,8 @@ public:
     double getProgress() const { return progress; }
 
 private:
+    UserInteraction& interaction() const;
+
     enum class Outcome
     {
         copied,
@@ -91,6 +101,8 @@ private:
     juce::Time operationStart;
     juce::uint32 timesShown = 0;
     bool charactersReplaced = false;
+    std::atomic<bool> quitting { false };
+    mutable SilentUserInteraction silent;
 
     juce::Label deviceLabel, statusLabel, progressLabel, elapsedLabel, remainingLabel;
     juce::ComboBox driveSelector;

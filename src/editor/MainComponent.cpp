@@ -569,6 +569,7 @@ bool MainComponent::importAudioDisc (juce::File folder)
     bool copied = false;
     {
         RipperDialog dialog (&disc, folder.getFullPathName());
+        dialog.onBusyChanged = reportWork ("A CD is being copied.", [&dialog] { dialog.stopForQuit(); });
         RipperDialogWindow window ("Copy CD", juce::Colour (0xfff0f0f0), dialog);
         runDriveDialog (dialog, window, "Copy CD");
         copied = dialog.ripped;
@@ -583,17 +584,21 @@ bool MainComponent::importAudioDisc (juce::File folder)
 bool MainComponent::exportAudioDisc()
 {
     AudioBurnerDialog dialog (&disc);
-    dialog.onBusyChanged = [this, &dialog] (bool busy)
-    {
-        if (! busy)
-            project.workEnded();
-        else
-            project.workStarted ({ "A test CD is being burned.", "A test CD is being burned. Stop it and quit?",
-                                   [&dialog] { dialog.stopForQuit(); } });
-    };
+    dialog.onBusyChanged = reportWork ("A test CD is being burned.", [&dialog] { dialog.stopForQuit(); });
     AudioBurnerDialogWindow window ("Burn CD", juce::Colour (0xfff0f0f0), dialog);
     runDriveDialog (dialog, window, "Burn CD");
     return dialog.burned;
+}
+
+std::function<void (bool)> MainComponent::reportWork (const juce::String& activity, std::function<void()> stop)
+{
+    return [this, activity, stop] (bool busy)
+    {
+        if (busy)
+            project.workStarted ({ activity, activity + " Stop it and quit?", stop });
+        else
+            project.workEnded();
+    };
 }
 
 void MainComponent::runDriveDialog (juce::Component& dialog, juce::DialogWindow& window, const juce::String& title)

@@ -1,15 +1,17 @@
 #include "app/QuitWhenIdle.h"
 #include "app/StoredSettings.h"
 #include "drive/AudioBurnerDialog.h"
+#include "drive/RipperDialog.h"
 #include "editor/PreflightView.h"
 
+#include "support/CueImages.h"
 #include "support/MainScreenFixture.h"
 
 namespace
 {
-// Quitting while a test CD is burned onto the paced image recorder: the program's own quitting,
+// Quitting while a test CD is burned onto the paced image recorder or a CD image is copied: the program's own quitting,
 // with the end of the program counted instead of done.
-class QuitDuringBurn : public MainScreenFixture
+class QuitDuringWork : public MainScreenFixture
 {
 protected:
     void SetUp() override
@@ -69,7 +71,7 @@ protected:
 
 // Yes stops the burn at once, says nothing more of it, removes what it wrote and quits within
 // seconds; the test CD does not count.
-TEST_F (QuitDuringBurn, YesStopsTheBurnCleansUpAndQuits)
+TEST_F (QuitDuringWork, YesStopsTheBurnCleansUpAndQuits)
 {
     auto& s = open();
     loadFiles (makeFiles ({ 75 * 60 * 2 }));
@@ -96,7 +98,7 @@ TEST_F (QuitDuringBurn, YesStopsTheBurnCleansUpAndQuits)
 }
 
 // No goes on: the burn ends as ever and the program stays.
-TEST_F (QuitDuringBurn, NoLetsTheBurnGoOn)
+TEST_F (QuitDuringWork, NoLetsTheBurnGoOn)
 {
     auto& s = open();
     loadFiles (makeFiles ({ 75 * 10 }));
@@ -108,5 +110,42 @@ TEST_F (QuitDuringBurn, NoLetsTheBurnGoOn)
     EXPECT_EQ (ui.getCalls ("question").size(), 1u);
     EXPECT_TRUE (s.getProject().hasTestCd());
     EXPECT_EQ (recorder.findChildFiles (juce::File::findDirectories, false, "TestCD *").size(), 1);
+    EXPECT_TRUE (s.getQuitQuestion().isEmpty());
+}
+
+// Quitting while a CD is copied: the copy stops, its audio file goes, the project's disc stays as
+// it was and the program quits.
+TEST_F (QuitDuringWork, YesStopsACopyAndLeavesTheProjectAsItWas)
+{
+    CueImages::write (recorder, "album", "FILE \"@BIN@\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+                      75 * 60 * 5);
+    auto& s = open (1);
+    ui.whileDialogIsOpen (
+        [this] (juce::Component& content)
+        {
+            auto& dialog = dynamic_cast<RipperDialog&> (content);
+            auto& selector = dialog.getDriveSelector();
+            selector.setSelectedItemIndex (selector.getNumItems() - 1, juce::sendNotificationSync);
+            dialog.UpdateDeviceInformation();
+            // The copy waits for the message thread before it reads: it runs when quitting is asked.
+            dialog.buttonClicked (&dialog.getStartButton());
+            ui.answerOkCancel (true);
+            quitter.request();
+            asked = juce::Time::getMillisecondCounter();
+            ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return dialog.idle && ! dialog.isThreadRunning(); }, 60000));
+            TestHelpers::pumpMessages (100);
+        });
+    ui.answerAlert (clientReply ("ab12345-2", "someone@example.com"));
+    ui.answerAlert (2); // "Don't Save"
+    click (s.getStartButton());
+
+    ASSERT_TRUE (TestHelpers::pumpUntil ([this] { return quits > 0; }, 10000));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - asked, 5000u);
+    const auto questions = ui.getCalls ("question");
+    ASSERT_EQ (questions.size(), 1u);
+    EXPECT_EQ (questions[0].summary(), "Quit: A CD is being copied. Stop it and quit?");
+    EXPECT_EQ (ui.getCalls ("message").size(), 0u) << ui.getSummaries().joinIntoString ("\n");
+    EXPECT_TRUE (disc().items.isEmpty());
+    EXPECT_FALSE (temporary.getChildFile ("audio.wav").exists());
     EXPECT_TRUE (s.getQuitQuestion().isEmpty());
 }
