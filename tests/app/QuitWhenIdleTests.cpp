@@ -9,8 +9,8 @@
 
 namespace
 {
-// Quitting while a test CD is burned onto the paced image recorder or a CD image is copied: the program's own quitting,
-// with the end of the program counted instead of done.
+// Quitting while a test CD is burned onto the paced image recorder or a CD image is copied: the
+// program's own quitting, with the end of the program counted instead of done.
 class QuitDuringWork : public MainScreenFixture
 {
 protected:
