@@ -111,7 +111,7 @@ TEST_F (ClientApproval, ThePageIsWrittenForTheFinishedMasterAndItsApprovalIsKept
 
     // A change makes another master: the reminder says the approval is for another one.
     ui.clear();
-    screen->getDisc().mcn = "0724384960650";
+    screen->getProject().getDiscToReplace().mcn = "0724384960650";
     ASSERT_TRUE (screen->finishProject());
     ui.answerOkCancel (true);
     EXPECT_TRUE (screen->getApproval().confirmDelivery());
