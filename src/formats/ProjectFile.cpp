@@ -227,6 +227,7 @@ private:
         state.testCdBurned = numbers.getFlag ("testCdBurned");
         const auto stage = readStage (master, state.masterType, state.testCdBurned, numbers.getFlag ("locked"));
         state.stage = stage.value_or (ProjectStage::editing);
+        state.locked = ProjectFile::isLocked (state);
 
         XmlNumbers clientNumbers (client);
         state.jobNumber = client.getStringAttribute ("jobNumber");

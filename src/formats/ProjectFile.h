@@ -34,6 +34,9 @@ struct ProjectState
     bool testCdBurned = false;
     ProjectStage stage = ProjectStage::editing;
     std::optional<ClientApproval> approval = std::nullopt; // the client's, as recorded
+    // Whether a project read from a file is locked (ProjectFile::isLocked of what was read), for
+    // those that report it; saving writes what the stage says.
+    bool locked = false;
 };
 
 // A source file that the items of a read project refer to, as the project file described it.

@@ -53,7 +53,8 @@ protected:
             adjust (disc);
 
         const auto project = folder / "tones.tavlo";
-        EXPECT_TRUE (ProjectFile::save (project, disc, { 0, "AB12345", 2, "someone@example.com", false, false }));
+        EXPECT_TRUE (ProjectFile::save (project, disc,
+                                        { 0, "AB12345", 2, "someone@example.com", false, ProjectStage::editing }));
         return project;
     }
 
