@@ -52,8 +52,7 @@ public:
     // stay empty. Dialogs open centred on the screen.
     MainCommands (juce::ApplicationCommandManager* commandsShown, juce::Component& screen, Project& project,
                   PreviewController& preview, ProjectSteps& steps, MasterExports& exports, MasterApproval& approval,
-                  ProjectDocument& document,
-                  PreflightWindow& preflight);
+                  ProjectDocument& document, PreflightWindow& preflight);
 
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int index, const juce::String& name) override;

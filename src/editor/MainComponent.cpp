@@ -41,8 +41,8 @@ juce::File MainComponent::getTemporaryFolder() { return juce::File::getSpecialLo
 
 //==================================================================================================
 MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpen)
-    : mainWindow (window), commands (commandManagerOf (window), *this, project, preview, steps, exports, approval,
-                                     document, preflightWindow)
+    : mainWindow (window),
+      commands (commandManagerOf (window), *this, project, preview, steps, exports, approval, document, preflightWindow)
 {
     project.addListener (this);
     preflight.addChangeListener (this);

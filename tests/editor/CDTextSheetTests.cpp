@@ -116,10 +116,11 @@ TEST_F (CDTextSheetTest, TextsTheDiscCannotCarryAreRefusedWithTheirReason)
 // close the block. A title of 3,022 characters takes 252 + 1 + 3 = 256 packs, the most a block holds.
 TEST_F (CDTextSheetTest, TheGaugeCountsThePacksAsTheExportRefusesThem)
 {
-    CDItem single;
+    Project oneTrackProject;
+    auto& single = oneTrackProject.getDiscToReplace();
     addRow (single, 1, 1, 1000);
     renumber (single);
-    CDTextSheet oneTrack (single, nullptr, {});
+    CDTextSheet oneTrack (oneTrackProject);
     TestHelpers::TempFolder folder;
     const auto file = folder.get().getChildFile ("CDTEXT.BIN");
 

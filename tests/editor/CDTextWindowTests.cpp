@@ -12,7 +12,7 @@ public:
         ShownMainScreenFixture::SetUp();
         openShown();
         loadFiles (makeFiles ({ 400, 400, 400 }));
-        screen->getUndoManager().clearUndoHistory();
+        screen->getProject().clearUndoHistory();
     }
 
     // Opens the window as the user does and acts in it while it is open, on the display so that
@@ -135,7 +135,7 @@ TEST_F (CDTextWindow, TypedTextsReachTheDiscAsUndoableEditsAndMovesFollowTheKeys
 TEST_F (CDTextWindow, ALockedProjectIsShownAndNeverEdited)
 {
     trackStart (1).songwriter = "Written";
-    screen->projectLocked = true;
+    screen->getProject().restoreStage (ProjectStage::testCdBurned, true); // as a reopened proofed master
     inWindow (
         [&] (CDTextView& view)
         {

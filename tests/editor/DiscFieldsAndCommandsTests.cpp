@@ -207,7 +207,7 @@ TEST_F (Commands, TheMenusHoldTheirCommands)
     // 0: the "Open Recent" menu or a separator; "Quit" follows the last one where the application
     // registers it.
     EXPECT_EQ (ids (0),
-               juce::Array<int> ({ 0x2008, 0x2009, 0, 0, 0x200a, 0x200b, 0, 0x2010, 0x200c, 0, 0x200e, 0x200f, 0 }));
+               juce::Array<int> ({ 0x2008, 0x2009, 0, 0, 0x200a, 0x200b, 0, 0x2011, 0x200c, 0, 0x200e, 0x200f, 0 }));
     EXPECT_EQ (ids (1), juce::Array<int> ({ 0x2000, 0, 0x2005, 0x2006, 0x2007, 0x200d }));
     EXPECT_EQ (ids (2), juce::Array<int> ({ 0x2003, 0x2004, 0, 0x2010 }));
     EXPECT_EQ (ids (3), juce::Array<int> ({ 0x2001, 0x2002 }));
@@ -215,14 +215,14 @@ TEST_F (Commands, TheMenusHoldTheirCommands)
 
     juce::Array<juce::CommandID> all;
     screen->getCommands().getAllCommands (all);
-    EXPECT_EQ (all,
-               juce::Array<juce::CommandID> ({ 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
-                                               0x2009, 0x200a, 0x200b, 0x200c, 0x200d, 0x200e, 0x200f, 0x2010 }));
+    EXPECT_EQ (
+        all, juce::Array<juce::CommandID> ({ 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
+                                             0x2009, 0x200a, 0x200b, 0x200c, 0x200d, 0x200e, 0x200f, 0x2010, 0x2011 }));
     EXPECT_EQ (info (0x200e).shortName, "Export Approval Page...");
     EXPECT_EQ (info (0x2010).shortName, "CD-Text...");
     EXPECT_EQ (info (0x200f).shortName, "Record Approval...");
-    EXPECT_EQ (info (0x2010).shortName, "Edit Again");
-    EXPECT_EQ (info (0x2010).description, "Makes a proofed master editable again.");
+    EXPECT_EQ (info (0x2011).shortName, "Edit Again");
+    EXPECT_EQ (info (0x2011).description, "Makes a proofed master editable again.");
 
     struct Expected
     {
