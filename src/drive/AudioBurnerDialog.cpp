@@ -31,9 +31,10 @@ void styleField (juce::TextEditor& field, const juce::String& text)
 } // namespace
 
 AudioBurnerDialog::AudioBurnerDialog (CDItem* discToBurn, std::unique_ptr<DiscEngine> discEngine)
-    : juce::Thread ("Export in progress"), disc (discToBurn), engine (std::move (discEngine)),
-      burnCDText (disc->hasCDText()), temporaryFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                                           .getNonexistentChildFile ("Tavlo test CD", "", false))
+    : juce::Thread ("Export in progress"), disc (discToBurn),
+      picker (DrivePicker::Purpose::burn, std::move (discEngine)), burnCDText (disc->hasCDText()),
+      temporaryFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getNonexistentChildFile ("Tavlo test CD", "", false))
 {
     const std::pair<juce::Label*, const char*> labels[] = {
         { &deviceLabel, "Device" },           { &statusLabel, "Status" }, { &progressLabel, "Progress" },
@@ -76,8 +77,8 @@ AudioBurnerDialog::AudioBurnerDialog (CDItem* discToBurn, std::unique_ptr<DiscEn
     setBusy (true);
     exitButton.setEnabled (true);
 
-    if (! engine->initialize())
-        error ("Unable to initialize CD writing engine.");
+    if (picker.getProblem().isNotEmpty())
+        error (picker.getProblem());
     else
         listDevices();
 
@@ -95,9 +96,6 @@ AudioBurnerDialog::~AudioBurnerDialog()
 
     audioDisc.reset();
     dataDisc.reset();
-    device.reset();
-    engine->shutdown();
-    engine.reset();
 
     cleanTempFiles();
     temporaryFolder.deleteRecursively();
@@ -105,79 +103,28 @@ AudioBurnerDialog::~AudioBurnerDialog()
 
 void AudioBurnerDialog::listDevices()
 {
-    auto enumerator = engine->createEnumerator();
-    if (enumerator->getCount() == 0)
-    {
-        report ("No CD/DVD/BD devices are available.");
-        return;
-    }
+    const auto names = picker.getDriveNames();
+    for (int i = 0; i < names.size(); ++i)
+        deviceSelector.addItem (names[i], picker.getDriveNumbers()[i]);
 
-    for (int i = 0; i < enumerator->getCount(); ++i)
-        if (auto drive = enumerator->createDevice (i, false); drive != nullptr && drive->isWriter())
-            deviceSelector.addItem ("(" + drive->getDriveLetter() + ":) - " + drive->getDescription(), i + 1);
-
-    writeSpeed = 0;
     if (deviceSelector.getNumItems() > 0)
     {
-        deviceSelector.setSelectedItemIndex (0, juce::dontSendNotification);
-        enumerator.reset();
-        selectDevice (deviceSelector.getSelectedId() - 1);
+        deviceSelector.setSelectedId (picker.getSelectedNumber(), juce::dontSendNotification);
         UpdateDeviceInformation();
         startTimer (pollMs);
     }
 }
 
 //==================================================================================================
-void AudioBurnerDialog::selectDevice (int index)
-{
-    if (index < 0)
-        setText ("No device selected", false);
-    else if (device != nullptr)
-        setText ("Device already selected", false);
-    else if (device = engine->createEnumerator()->createDevice (index, true); device == nullptr)
-        setText ("Invalid device index", false);
-}
-
 void AudioBurnerDialog::UpdateDeviceInformation()
 {
-    if (device == nullptr)
+    const auto state = picker.UpdateDeviceInformation();
+    setText (state.status, false);
+    if (! state.hasDevice)
         return;
 
-    const auto freeBlocks = device->getFreeBlocks();
-    const auto maximumSpeed = device->getMaxWriteSpeed();
-    const auto withDisc = device->hasDisc();
-    const auto isCD = withDisc && device->isCD();
-    const auto blank = withDisc && device->isBlank();
-
-    if (! withDisc)
-        setText ("No disc", false);
-    else if (! isCD)
-        setText ("Wrong mediatype, insert a CD", false);
-    else if (freeBlocks > 0 && blank)
-        setText (juce::String::formatted ("%d min free (a blank disc)", freeBlocks / DiscUnits::blocksPerMinute),
-                 false);
-    else
-        setText ("Insert a blank disc", false);
-
-    if (withDisc)
-    {
-        if (writeSpeed == 0)
-            writeSpeed = maximumSpeed;
-
-        // The fastest listed speed between the chosen one and the drive's maximum.
-        const auto speeds = device->getWriteSpeeds();
-        for (int i = speeds.size(); --i >= 0;)
-        {
-            if (writeSpeed <= speeds[i] && speeds[i] <= maximumSpeed)
-            {
-                writeSpeed = speeds[i];
-                break;
-            }
-        }
-    }
-
     setBusy (false);
-    startButton.setEnabled (withDisc && isCD && blank);
+    startButton.setEnabled (state.canStart);
 }
 
 void AudioBurnerDialog::setBusy (bool busy)
@@ -198,9 +145,7 @@ void AudioBurnerDialog::setText (const juce::String& text, bool)
 //==================================================================================================
 void AudioBurnerDialog::comboBoxChanged (juce::ComboBox*)
 {
-    device.reset();
-    selectDevice (deviceSelector.getSelectedId() - 1);
-    writeSpeed = 0;
+    picker.selectDevice (deviceSelector.getSelectedId());
     UpdateDeviceInformation();
 }
 
@@ -222,9 +167,9 @@ void AudioBurnerDialog::buttonClicked (juce::Button* button)
         else
             signalThreadShouldExit();
     }
-    else if ((button == &ejectButton || button == &closeButton) && device != nullptr)
+    else if (button == &ejectButton || button == &closeButton)
     {
-        device->eject (button == &ejectButton);
+        picker.eject (button == &ejectButton);
     }
 }
 
@@ -252,9 +197,9 @@ void AudioBurnerDialog::run()
             setBusy (true);
     }
 
-    const auto succeeded = device != nullptr && doBurn();
+    const auto succeeded = device() != nullptr && doBurn();
     if (succeeded)
-        TestCDReport::show (readBack, device->getLastDiscTakenOut());
+        TestCDReport::show (readBack, device()->getLastDiscTakenOut());
 
     // The message thread hears of the end when it gets to it: waiting for it here could wait for
     // ever while it waits for this thread.
@@ -334,7 +279,7 @@ bool AudioBurnerDialog::prepare()
         return false;
     }
 
-    audioDisc->setDevice (device.get());
+    audioDisc->setDevice (device());
     audioDisc->setSettings (0, 0);
     audioDisc->setCallback (this);
     if (! audioDisc->setWriteMethod (WriteMethod::sessionAtOnce))
@@ -387,7 +332,7 @@ bool AudioBurnerDialog::renderAudio()
 
 bool AudioBurnerDialog::burnAudio()
 {
-    if (device->supportsCDText() && burnCDText)
+    if (device()->supportsCDText() && burnCDText)
     {
         auto text = std::make_unique<ICDText>();
         SetCDText (text.get());
@@ -399,12 +344,12 @@ bool AudioBurnerDialog::burnAudio()
     }
 
     audioDisc->setCloseDisc (disc->dataItems.isEmpty());
-    device->setWriteSpeed (writeSpeed != 0 ? writeSpeed : device->getMaxWriteSpeed());
+    device()->setWriteSpeed (picker.getSpeed() != 0 ? picker.getSpeed() : device()->getMaxWriteSpeed());
     operationStart = juce::Time::getCurrentTime();
 
     if (! audioDisc->write())
     {
-        checkAudioSuccess (audioDisc.get(), device.get());
+        checkAudioSuccess (audioDisc.get(), device());
         return false;
     }
 
@@ -437,7 +382,7 @@ bool AudioBurnerDialog::prepareDataSession()
     setText ("Writing " + target.getFileName() + "...", false);
     progress = -1.0;
 
-    const auto startAddress = device->getNextWritableAddress();
+    const auto startAddress = device()->getNextWritableAddress();
     const auto wanted = (long long) startAddress * DiscUnits::dataSectorBytes;
     const auto displacement = ISOfile (source).getISOoffset();
 
@@ -456,7 +401,7 @@ bool AudioBurnerDialog::prepareDataSession()
     isoImagePath = target.getFullPathName();
 
     dataDisc = std::make_unique<IDataDisc>();
-    dataDisc->setDevice (device.get());
+    dataDisc->setDevice (device());
     dataDisc->setSettings (0, 1);
     dataDisc->setCallback (this);
     dataDisc->setSessionStartAddress (startAddress);
@@ -479,7 +424,7 @@ bool AudioBurnerDialog::burnDataSession()
 
     if (! dataDisc->writeImage (juce::File (isoImagePath)))
     {
-        checkDataSuccess (dataDisc.get(), device.get());
+        checkDataSuccess (dataDisc.get(), device());
         return false;
     }
 
@@ -491,7 +436,7 @@ bool AudioBurnerDialog::finishBurn()
     if (! verify())
         return false;
 
-    device->eject (true);
+    device()->eject (true);
     burned = true;
     return true;
 }
@@ -499,7 +444,7 @@ bool AudioBurnerDialog::finishBurn()
 bool AudioBurnerDialog::verify()
 {
     setText ("Reading back the test CD...", false);
-    readBack = ReadBackCheck::compare (*device, temporaryFile (audioFileName), session,
+    readBack = ReadBackCheck::compare (*device(), temporaryFile (audioFileName), session,
                                        [this] (double done)
                                        {
                                            progress = done;
@@ -618,14 +563,14 @@ void AudioBurnerDialog::showProgress (double done, double total)
     lastFieldsUpdate = now;
 
     const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-    if (! lock.lockWasGained() || device == nullptr)
+    if (! lock.lockWasGained() || device() == nullptr)
         return;
 
-    const auto size = device->getBufferSize();
-    bufferFill = size > 0 ? juce::jmax (0.0, device->getBufferFill() / (double) size) : 0.0;
+    const auto size = device()->getBufferSize();
+    bufferFill = size > 0 ? juce::jmax (0.0, device()->getBufferFill() / (double) size) : 0.0;
 
-    const auto factor = device->isDVD() ? DiscUnits::dvdSpeedFactor : DiscUnits::cdSpeedFactor;
-    speedField.setText (juce::String::formatted ("%.1f", device->getCurrentSpeed() / factor) + " x", false);
+    const auto factor = device()->isDVD() ? DiscUnits::dvdSpeedFactor : DiscUnits::cdSpeedFactor;
+    speedField.setText (juce::String::formatted ("%.1f", device()->getCurrentSpeed() / factor) + " x", false);
     showTimes();
 }
 

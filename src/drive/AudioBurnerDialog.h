@@ -1,7 +1,7 @@
 #pragma once
 
 #include "disc/CDItem.h"
-#include "drive/DiscEngine.h"
+#include "drive/DrivePicker.h"
 #include "drive/ReadBackCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,7 +42,6 @@ public:
     // The folder of the program's own that holds the burn's temporary files.
     juce::File getTemporaryFolder() const { return temporaryFolder; }
 
-    void selectDevice (int index);
     void UpdateDeviceInformation();
     bool cleanTempFiles();
     void setText (const juce::String& text, bool);
@@ -95,16 +94,16 @@ private:
     void report (const juce::String& text) const;
     juce::File temporaryFile (const juce::String& name) const { return temporaryFolder.getChildFile (name); }
 
+    IDevice* device() const { return picker.getDevice(); }
+
     CDItem* const disc;
-    std::unique_ptr<DiscEngine> engine;
-    std::unique_ptr<IDevice> device;
+    DrivePicker picker;
     std::unique_ptr<IAudioCD> audioDisc;
     std::unique_ptr<IDataDisc> dataDisc;
     CDSession session;
     ReadBackCheck::Outcome readBack;
     bool prepared = false;
 
-    int writeSpeed = 0;
     double progress = 0.0, bufferFill = 0.0;
     juce::uint32 lastFieldsUpdate = 0; // on the burn's thread
     juce::Time operationStart;

@@ -73,6 +73,23 @@ private:
     juce::Array<juce::File> sheets;
 };
 
+// One CUE sheet as the only drive: a disc image named by the user.
+class OneImageDiscBackend : public DriveBackend
+{
+public:
+    explicit OneImageDiscBackend (juce::File cueFile) : sheet (std::move (cueFile)) {}
+
+    bool initialize() override { return true; }
+    int getDeviceCount() override { return 1; }
+    std::unique_ptr<IDevice> openDevice (int index, bool) override
+    {
+        return index == 0 ? std::make_unique<ImageDiscDrive> (sheet) : nullptr;
+    }
+
+private:
+    const juce::File sheet;
+};
+
 // A read by a drive's reader with the drive's callback asked first and told after. The device
 // error it ends in: none, aborted or readFailed.
 int readThroughCallback (DiscReader& reader, IDeviceCallback* callback, int address, int blockCount, void* destination);

@@ -50,36 +50,16 @@ RipperDialog::RipperDialog (CDItem* discToFill, juce::String folder)
            (juce::Component*) &ejectButton, (juce::Component*) &closeButton })
         control->setEnabled (false);
 
-    auto& ui = UserInteraction::current();
-    engine = DiscEngine::create();
-    if (! engine->initialize())
-    {
-        engine.reset();
-        ui.showError ("Unable to initialize CD writing engine.");
-        return;
-    }
+    if (picker.getProblem().isNotEmpty())
+        UserInteraction::current().showError (picker.getProblem());
 
-    auto enumerator = engine->createEnumerator();
-    if (enumerator->getCount() == 0)
-        ui.showError ("No CD/DVD/BD devices are available.");
+    const auto names = picker.getDriveNames();
+    for (int i = 0; i < names.size(); ++i)
+        driveSelector.addItem (names[i], picker.getDriveNumbers()[i]);
 
-    // The list starts on the first drive that holds a disc to copy, not on a blank CD-R.
-    int firstDisc = 0;
-    for (int i = 0; i < enumerator->getCount(); ++i)
-        if (auto drive = enumerator->createDevice (i, false); drive != nullptr && drive->isReader())
-        {
-            driveSelector.addItem ("(" + drive->getDriveLetter() + ":) - " + drive->getDescription(), i + 1);
-            if (firstDisc == 0 && drive->hasDisc() && drive->isCD() && ! drive->isBlank())
-                firstDisc = i + 1;
-        }
-
-    readSpeed = 0;
     if (driveSelector.getNumItems() > 0)
     {
-        driveSelector.setSelectedId (firstDisc != 0 ? firstDisc : driveSelector.getItemId (0),
-                                     juce::dontSendNotification);
-        enumerator.reset();
-        selectDevice (driveSelector.getSelectedId() - 1);
+        driveSelector.setSelectedId (picker.getSelectedNumber(), juce::dontSendNotification);
         UpdateDeviceInformation();
         startTimer (pollIntervalMs);
     }
@@ -94,9 +74,6 @@ RipperDialog::~RipperDialog()
     signalThreadShouldExit();
     waitForThreadToExit (-1);
     removeChangeListener (this);
-    device.reset();
-    if (engine != nullptr)
-        engine->shutdown();
 }
 
 //==================================================================================================
@@ -139,14 +116,6 @@ void RipperDialog::paint (juce::Graphics& g)
 void RipperDialog::resized() {}
 
 //==================================================================================================
-void RipperDialog::selectDevice (int index)
-{
-    if (engine != nullptr)
-        device = engine->createEnumerator()->createDevice (index, false);
-    if (device == nullptr)
-        setText ("Invalid device index", false);
-}
-
 void RipperDialog::setText (juce::String text, bool)
 {
     const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
@@ -160,30 +129,12 @@ void RipperDialog::UpdateDeviceInformation()
     if (! tryLock.isLocked() || ! idle)
         return;
 
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-    if (! lock.lockWasGained() || device == nullptr)
+    const auto state = picker.UpdateDeviceInformation();
+    setText (state.status, false);
+    if (! state.hasDevice)
         return;
 
-    const int freeBlocks = device->getFreeBlocks();
-    const int maxReadSpeed = device->getMaxReadSpeed();
-    const bool hasDisc = device->hasDisc();
-    const bool isCD = hasDisc && device->isCD();
-    const bool isBlank = isCD && device->isBlank();
-
-    if (! hasDisc)
-        setText ("No disc", false);
-    else if (! isCD)
-        setText ("Wrong mediatype, insert a CD", false);
-    else if (freeBlocks > 0 && isBlank)
-        setText (juce::String::formatted ("%d min free (a blank disc)", freeBlocks / DiscUnits::blocksPerMinute),
-                 false);
-    else
-        setText ("Disc contains data", false);
-
-    if (hasDisc && readSpeed == 0)
-        readSpeed = maxReadSpeed;
-
-    startButton.setEnabled (hasDisc && isCD && ! isBlank);
+    startButton.setEnabled (state.canStart);
     for (juce::Component* control :
          { (juce::Component*) &ejectButton, (juce::Component*) &closeButton, (juce::Component*) &exitButton,
            (juce::Component*) &driveSelector, (juce::Component*) &progressBar })
@@ -195,9 +146,7 @@ void RipperDialog::timerCallback() { UpdateDeviceInformation(); }
 void RipperDialog::comboBoxChanged (juce::ComboBox*)
 {
     const juce::ScopedLock lock (deviceLock);
-    device.reset();
-    selectDevice (driveSelector.getSelectedId() - 1);
-    readSpeed = 0;
+    picker.selectDevice (driveSelector.getSelectedId());
 }
 
 void RipperDialog::buttonClicked (juce::Button* button)
@@ -207,6 +156,7 @@ void RipperDialog::buttonClicked (juce::Button* button)
     if (button == &startButton)
     {
         idle = false;
+        device = picker.getDevice();
         stopTimer();
         if (onBusyChanged != nullptr)
             onBusyChanged (true);
@@ -224,9 +174,9 @@ void RipperDialog::buttonClicked (juce::Button* button)
             signalThreadShouldExit();
         }
     }
-    else if (device != nullptr && (button == &ejectButton || button == &closeButton))
+    else if (button == &ejectButton || button == &closeButton)
     {
-        device->eject (button == &ejectButton);
+        picker.eject (button == &ejectButton);
     }
 }
 
@@ -342,7 +292,7 @@ void RipperDialog::doRip()
     charactersReplaced = false;
     operationStart = juce::Time::getCurrentTime();
     device->setCallback (this);
-    device->setReadSpeed (readSpeed != 0 ? readSpeed : device->getMaxReadSpeed());
+    device->setReadSpeed (picker.getSpeed() != 0 ? picker.getSpeed() : device->getMaxReadSpeed());
     copy.reset();
 
     DiscAudioCopy audio (*device, juce::File (targetFolder).getChildFile (audioFileName));
@@ -352,7 +302,7 @@ void RipperDialog::doRip()
     // Only a whole copy may stay: a part of a disc would pass for the disc.
     audio.finish (outcome == Outcome::copied);
     if (outcome == Outcome::failed)
-        checkSuccess (device.get());
+        checkSuccess (device);
     else if (outcome == Outcome::stopped)
         interaction().showMessage (MessageIcon::warning, "Ready!", "User abort.", "OK");
 

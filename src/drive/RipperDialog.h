@@ -3,7 +3,7 @@
 #include "app/UserInteraction.h"
 #include "disc/CDItem.h"
 #include "drive/DiscAudioCopy.h"
-#include "drive/DiscEngine.h"
+#include "drive/DrivePicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +24,6 @@ public:
     RipperDialog (CDItem* disc, juce::String targetFolder);
     ~RipperDialog() override;
 
-    void selectDevice (int index);
     void UpdateDeviceInformation();
     void setText (juce::String text, bool unused);
     void doRip();
@@ -92,11 +91,10 @@ private:
     juce::String targetFolder;
     juce::String audioFileName { "audio.wav" };
 
-    std::unique_ptr<DiscEngine> engine;
-    std::unique_ptr<IDevice> device;
+    DrivePicker picker { DrivePicker::Purpose::copy };
+    IDevice* device = nullptr; // the drive of the copy that runs
     juce::CriticalSection deviceLock;
 
-    int readSpeed = 0;
     double progress = 0.0;
     juce::Time operationStart;
     juce::uint32 timesShown = 0;
