@@ -5,8 +5,14 @@
 
 namespace
 {
-// The header has the room JUCE's WAV writer leaves in it, as copies have always had.
-constexpr int reservedHeaderBytes = 52;
+// The header is padded (with a JUNK chunk, which every WAV reader skips) to fill the first 64 KB, so
+// that the samples start on a boundary of the kernel's copies: copied to such a boundary, in whole
+// multiples of it, a disc image's bytes go in at the speed of a plain file copy; anywhere else the
+// kernel splits every piece it copies into small pages and takes half as long again.
+constexpr int headerBytes = 1 << 16;
+constexpr int canonicalHeaderBytes = 44, junkChunkHeaderBytes = 8;
+constexpr int reservedHeaderBytes = headerBytes - canonicalHeaderBytes - junkChunkHeaderBytes;
+static_assert ((juce::int64) DiscAudioCopy::blocksPerFileCopy * DiscUnits::blockBytes % headerBytes == 0);
 } // namespace
 
 DiscAudioCopy::DiscAudioCopy (IDevice& deviceToRead, juce::File targetFile)

@@ -83,13 +83,7 @@ void CopyDialogFixture::expectAudio (int seed, int first, int blocks) const
     constexpr int chunk = 65536;
     juce::HeapBlock<int> left (chunk), right (chunk);
     int* channels[] = { left.get(), right.get() };
-    const int* writeFrom[] = { left.get(), right.get(), nullptr };
     const auto firstSample = (juce::int64) first * CueImages::samplesPerBlock;
-
-    juce::MemoryBlock written;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::MemoryOutputStream (written, false), 44100.0, 2, 16, {}, 0));
-    ASSERT_NE (writer, nullptr);
 
     for (juce::int64 start = 0; start < reader->lengthInSamples; start += chunk)
     {
@@ -99,11 +93,24 @@ void CopyDialogFixture::expectAudio (int seed, int first, int blocks) const
             for (int channel = 0; channel < 2; ++channel)
                 ASSERT_EQ (channels[channel][i] >> 16, CueImages::sampleOf (seed, firstSample + start + i, channel))
                     << "sample " << start + i << " channel " << channel;
-        ASSERT_TRUE (writer->write (writeFrom, count));
     }
 
-    writer.reset();
-    juce::MemoryBlock file;
-    ASSERT_TRUE (audioFile().loadFileAsData (file));
-    EXPECT_TRUE (file == written) << "audio.wav differs from JUCE's WAV file of its audio";
+    // sox takes it for CD audio of that length and gives back exactly the blocks' bytes.
+    juce::String info;
+    ASSERT_EQ (TestHelpers::runTool ({ "soxi", audioFile().getFullPathName() }, &info), 0) << info;
+    for (const auto* line : { "Channels       : 2", "Sample Rate    : 44100", "Precision      : 16-bit",
+                              "Sample Encoding: 16-bit Signed Integer PCM" })
+        EXPECT_TRUE (info.contains (line)) << info;
+    EXPECT_TRUE (info.contains (" = " + juce::String ((juce::int64) blocks * CueImages::samplesPerBlock) + " samples"))
+        << info;
+
+    const auto raw = audioFile().getSiblingFile ("audio-by-sox.raw");
+    juce::String output;
+    ASSERT_EQ (
+        TestHelpers::runTool ({ "sox", audioFile().getFullPathName(), "-t", "raw", raw.getFullPathName() }, &output), 0)
+        << output;
+    juce::MemoryBlock decoded;
+    ASSERT_TRUE (raw.loadFileAsData (decoded));
+    raw.deleteFile();
+    EXPECT_TRUE (decoded == CueImages::patternBlocks (seed, first, blocks)) << "sox reads other audio from audio.wav";
 }

@@ -29,8 +29,8 @@ public:
 
     juce::File audioFile() const { return target.get().getChildFile ("audio.wav"); }
 
-    // Checks the copied audio file against pattern audio of the seed, block `first` on, and that it
-    // is byte for byte the file JUCE's WAV writer makes of that audio.
+    // Checks the copied audio file against pattern audio of the seed, block `first` on, as JUCE's WAV
+    // reader and sox read it.
     void expectAudio (int seed, int first, int blocks) const;
 
     TestHelpers::TempFolder images, target;
