@@ -277,9 +277,18 @@ std::optional<ImageFileRegion> CueImageReader::findFileRegion (int address, int 
     if (extent == nullptr || extent->file < 0 || maxBlocks <= 0)
         return std::nullopt;
 
+    // Extents that go on in the same file where the one before ends (the tracks of one BIN) make one
+    // region: the system copies one long run faster than many short ones.
+    auto end = extent->address + extent->blocks;
+    for (auto* next = extent + 1;
+         next != extents.data() + extents.size() && next->address == end && next->file == extent->file
+         && next->fileBlock == extent->fileBlock + end - extent->address;
+         ++next)
+        end += next->blocks;
+
     ImageFileRegion region { sheet->files[extent->file],
                              (juce::int64) (extent->fileBlock + address - extent->address) * blockBytes,
-                             juce::jmin (maxBlocks, extent->address + extent->blocks - address) };
+                             juce::jmin (maxBlocks, end - address) };
 
     // A file shorter than its sheet says is read the slow way, which names the fault.
     if (region.file.getSize() < region.offset + (juce::int64) region.blocks * blockBytes)

@@ -51,7 +51,9 @@ DiscAudioCopy::Result DiscAudioCopy::copy (int blocks, const std::function<bool(
     for (int address = 0; address < blocks;)
     {
         // What the system could not copy is read the usual way, which names what went wrong.
-        auto count = copyFromImageFile (address, juce::jmin (blocksPerFileCopy, blocks - address));
+        // Up to the next 64 KB boundary of the file, wherever the copy resumed after blocks read the usual way.
+        auto count =
+            copyFromImageFile (address, juce::jmin (blocksPerFileCopy - address % blocksPerFileCopy, blocks - address));
         if (count == 0)
         {
             count = juce::jmin (blocksPerWrite, blocks - address);

@@ -17,9 +17,9 @@ class DiscAudioCopy
 public:
     static constexpr int blocksPerRead = 26;
     static constexpr int blocksPerWrite = 4 * blocksPerRead;
-    // About 10 MB: the most copied from an image file between two looks at progress and stopping; a
-    // whole multiple of 64 KB (4096 blocks of 2352 bytes are 147 times 64 KB), so that every copy
-    // starts on such a boundary of the file, as the first does behind the header.
+    // About 10 MB: the most copied from an image file between two looks at progress and stopping.
+    // Block addresses that are multiples of it lie on 64 KB boundaries of the file behind its header
+    // (4096 blocks of 2352 bytes are 147 times 64 KB), where the copies from an image start and end.
     static constexpr int blocksPerFileCopy = 4096;
 
     DiscAudioCopy (IDevice& device, juce::File target);
