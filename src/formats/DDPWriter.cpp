@@ -42,6 +42,27 @@ public:
         return taken == numBytes;
     }
 };
+
+// The audio image's file, unbuffered (the checksumming stream hands it whole blocks). Unlike juce::FileOutputStream's,
+// its flush does not sync the file to the disk: a sync stops the writing until the disk has every byte written so
+// far, and the checksumming with it once it has caught up. On an 80-minute image the syncs after every track cost a
+// fifth of the export's time, one sync at the end a quarter. A failed write still shows at once.
+class UnsyncedFileStream : public juce::OutputStream
+{
+public:
+    explicit UnsyncedFileStream (const juce::File& target) : file (target, 0) {}
+
+    bool failedToOpen() const { return file.failedToOpen(); }
+    bool wasOk() const { return file.getStatus().wasOk(); }
+
+    void flush() override {}
+    bool setPosition (juce::int64 position) override { return file.setPosition (position); }
+    juce::int64 getPosition() override { return file.getPosition(); }
+    bool write (const void* data, size_t size) override { return file.write (data, size); }
+
+private:
+    juce::FileOutputStream file; // unbuffered: every write goes straight to the system
+};
 } // namespace
 
 DDPWriter::DDPWriter (CDItem& discToWrite, const juce::File& outputFolder, bool writeCDText,
@@ -74,31 +95,29 @@ bool DDPWriter::write (JobProgress& progress)
 //==================================================================================================
 bool DDPWriter::writeAudioImage (JobProgress& progress)
 {
-    const auto image = fileNamed (audioImageName());
     const auto steps = (double) (lastTrack + (hasDataSession() ? 1 : 0));
     DiscAudioWriter audio (disc);
     audioImageDigest = std::make_unique<BackgroundMD5>();
 
-    for (int track = 1; track <= lastTrack && ! progress.shouldExit(); ++track)
-    {
-        progress.setProgress ((track - 1) / steps);
-        progress.setStatusMessage ("Writing image...");
+    auto file = std::make_unique<UnsyncedFileStream> (fileNamed (audioImageName()));
+    if (file->failedToOpen())
+        return false;
 
-        // Opened once per track; the stream appends to what earlier tracks wrote.
-        auto file = image.createOutputStream (streamBuffer);
-        if (file == nullptr || file->failedToOpen())
+    const auto& fileStream = *file;
+    AudioImageWriter writer (audioImageDigest->writeThrough (std::move (file)).release(), 44100.0, 2u);
+
+    for (int track = 1; track <= lastTrack; ++track)
+    {
+        if (progress.shouldExit())
             return false;
 
-        const auto* fileStream = file.get();
-        auto stream = audioImageDigest->writeThrough (std::move (file));
-
-        auto writer = std::make_unique<AudioImageWriter> (stream.release(), 44100.0, 2u);
-
-        if (! audio.writeTrack (track, *writer) || ! writer->flush() || fileStream->getStatus().failed())
+        progress.setProgress ((track - 1) / steps);
+        progress.setStatusMessage ("Writing image...");
+        if (! audio.writeTrack (track, writer))
             return false;
     }
 
-    return ! progress.shouldExit();
+    return writer.flush() && fileStream.wasOk() && ! progress.shouldExit();
 }
 
 //==================================================================================================
