@@ -73,6 +73,16 @@ TEST_F (TrackFlags, SurviveCopyProjectDDPExportTestCDAndCopyAgain)
     const auto ddp = target.get().getChildFile ("ddp");
     ASSERT_TRUE (ddp.createDirectory());
     ASSERT_TRUE (reopened.exportDDP (ddp.getFullPathName(), true, cipher.get()));
+    // The copied audio is in the image unchanged, behind the disc's first two seconds of pause.
+    const auto image = ddp.getChildFile ("IMAGE.DAT"), bin = images.get().getChildFile ("emphasis.bin");
+    const auto pause = 150 * CueImages::blockBytes;
+    EXPECT_EQ (image.getSize(), pause + bin.getSize());
+    juce::String differences;
+    EXPECT_EQ (TestHelpers::runTool ({ "cmp", "--ignore-initial=" + juce::String (pause) + ":0",
+                                       image.getFullPathName(), bin.getFullPathName() },
+                                     &differences),
+               0)
+        << differences;
     const auto descriptor = DiscFixtures::decipherFile (ddp.getChildFile ("PQDESCR"), *cipher);
     EXPECT_EQ (pqControls (descriptor), juce::StringArray ({ "00/00 0", "01/00 1", "01/01 1", "02/00 2", "02/01 2",
                                                              "03/01 3", "03/02 3", "04/01 0", "AA/01 0", "AA/01 0" }));
