@@ -1,3 +1,4 @@
+#include "app/StoredSettings.h"
 #include "drive/IAudioCD.h"
 #include "drive/ImageRecorder.h"
 #include "editor/DiscNumbering.h"
@@ -144,6 +145,22 @@ TEST_F (CopyCD, FilesAndSilenceOfASheetFollowOneAnotherExactlyInTheAudioFile)
     const auto* bytes = static_cast<const char*> (written.getData());
     EXPECT_EQ (std::memcmp (bytes + audioStart - 8, "data", 4), 0);
     EXPECT_EQ (std::memcmp (bytes + audioStart, expected.getData(), expected.getSize()), 0);
+}
+
+TEST_F (CopyCD, AnImageOnAnotherFileSystemGoesThroughTheProgramAsExactly)
+{
+    // The kernel copies only within one file system: from another one, the bytes go through a buffer.
+    TestHelpers::TempFolder elsewhere;
+    TestHelpers::SmallDisk disk (elsewhere / "disk", 8192);
+    if (! disk.mounted)
+        GTEST_SKIP() << "this machine does not let the tests mount a small file system";
+    StoredSettings::getInstance()->getProps().setValue ("imagerecorderfolder", disk.folder.getFullPathName());
+    CueImages::write (disk.folder, "elsewhere", file + track (1, index (1, 0)) + track (2, index (1, 1000)), 2000, 9);
+
+    ASSERT_TRUE (copyImage ("elsewhere")) << ui.getSummaries().joinIntoString ("\n");
+    expectAudio (9, 0, 2000);
+    window.reset(); // lets go of the image, so that its file system can go
+    dialog.reset();
 }
 
 TEST_F (CopyCD, RefusedAndBrokenDiscsLeaveTheDiscEmptyAndNoFile)
