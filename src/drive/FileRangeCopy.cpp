@@ -55,7 +55,9 @@ bool FileRangeCopy::copyThroughBuffer (const juce::File& source, juce::int64 sou
                                        juce::int64 targetOffset, juce::int64 bytes)
 {
     juce::FileInputStream in (source);
-    juce::FileOutputStream out (target, bufferBytes);
+    // Unbuffered, as it is written in whole buffers: with nothing left to flush, the file is not synced to
+    // the disk after every range (juce::FileOutputStream's flush syncs).
+    juce::FileOutputStream out (target, 0);
     if (in.failedToOpen() || out.failedToOpen() || ! in.setPosition (sourceOffset) || ! out.setPosition (targetOffset))
         return false;
 
@@ -67,7 +69,6 @@ bool FileRangeCopy::copyThroughBuffer (const juce::File& source, juce::int64 sou
             return false;
         done += wanted;
     }
-    out.flush();
     return out.getStatus().wasOk();
 }
 
