@@ -45,8 +45,8 @@ public:
 
 // The audio image's file, unbuffered (the checksumming stream hands it whole blocks). Unlike juce::FileOutputStream's,
 // its flush does not sync the file to the disk: a sync stops the writing until the disk has every byte written so
-// far, and the checksumming with it once it has caught up. On an 80-minute image the syncs after every track cost a
-// fifth of the export's time, one sync at the end a quarter. A failed write still shows at once.
+// far, and the checksumming with it once it has caught up. On an 80-minute image syncs after every track cost about
+// a fifth of the export's time, and so did one sync at the end. A failed write still shows at once.
 class UnsyncedFileStream : public juce::OutputStream
 {
 public:
