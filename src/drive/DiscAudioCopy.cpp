@@ -89,8 +89,8 @@ DiscAudioCopy::Result DiscAudioCopy::readAndWrite (int address, int count, const
 
     if (! file->write (buffer.get(), (size_t) count * DiscUnits::blockBytes))
     {
-        failedAddress = address;
-        return Result::failed;
+        writeFailure = describeWriteFailure ((juce::int64) count * DiscUnits::blockBytes);
+        return Result::writeFailed;
     }
     return Result::complete;
 }
@@ -122,14 +122,28 @@ int DiscAudioCopy::firstUnreadableBlock (int address, int count)
     return address;
 }
 
-void DiscAudioCopy::finish (bool keep)
+juce::String DiscAudioCopy::describeWriteFailure (juce::int64 bytes) const
+{
+    // A write that fills the disk ends short, without a reason from the system.
+    if (target.getBytesFreeOnVolume() < bytes)
+        return "There is not enough space on the disk.";
+
+    const auto status = file->getStatus();
+    return status.failed() ? status.getErrorMessage()
+                           : "The file " + target.getFullPathName() + " could not be written.";
+}
+
+bool DiscAudioCopy::finish (bool keep)
 {
     if (file == nullptr)
-        return;
+        return true;
 
-    if (keep)
-        writeHeader(); // with the sizes, now known
+    // The header is written again with the sizes, now known.
+    const auto written = ! keep || writeHeader();
+    if (! written)
+        writeFailure = describeWriteFailure (headerBytes);
     file.reset();
-    if (! keep)
+    if (! keep || ! written)
         target.deleteFile();
+    return written;
 }

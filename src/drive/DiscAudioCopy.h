@@ -32,6 +32,7 @@ public:
     {
         complete,
         failed, // a read failed: failedAddress tells the first block that could not be read
+        writeFailed, // the file could not be written: writeFailure tells why
         stopped
     };
 
@@ -40,10 +41,12 @@ public:
     Result copy (int blocks, const std::function<bool()>& stopRequested,
                  const std::function<void (double)>& progressChanged);
 
-    // Closes the file: kept after a complete copy, removed otherwise.
-    void finish (bool keep);
+    // Closes the file: kept after a complete copy, removed otherwise. False when the file was to be kept
+    // but its header, which gives the sizes, could not be written: then it is removed too.
+    bool finish (bool keep);
 
     int failedAddress = -1;
+    juce::String writeFailure;
 
 private:
     // How many blocks from address on the system copied from an image file (0: none).
@@ -52,6 +55,8 @@ private:
     Result readIntoBuffer (int address, int count, const std::function<bool()>& stopRequested);
     int firstUnreadableBlock (int address, int count);
     bool writeHeader();
+    // Why the file could not take `bytes` more, in words for the user.
+    juce::String describeWriteFailure (juce::int64 bytes) const;
 
     IDevice& device;
     const juce::File target;

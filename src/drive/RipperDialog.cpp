@@ -296,11 +296,12 @@ void RipperDialog::doRip()
     copy.reset();
 
     DiscAudioCopy audio (*device, juce::File (targetFolder).getChildFile (audioFileName));
-    const auto outcome = readDisc (audio);
+    auto outcome = readDisc (audio);
     device->setCallback (nullptr);
 
     // Only a whole copy may stay: a part of a disc would pass for the disc.
-    audio.finish (outcome == Outcome::copied);
+    if (! audio.finish (outcome == Outcome::copied))
+        outcome = writeFailed (audio);
     if (outcome == Outcome::failed)
         checkSuccess (device);
     else if (outcome == Outcome::stopped)
@@ -353,6 +354,13 @@ RipperDialog::Outcome RipperDialog::readDisc (DiscAudioCopy& audio)
     return threadShouldExit() ? Outcome::stopped : Outcome::copied;
 }
 
+// A full disk, say: not the disc's fault, so no word of its reading or of the drive.
+RipperDialog::Outcome RipperDialog::writeFailed (const DiscAudioCopy& audio)
+{
+    interaction().showError ("Error writing data.\n" + audio.writeFailure);
+    return Outcome::writeFailed;
+}
+
 RipperDialog::Outcome RipperDialog::copyAudio (DiscAudioCopy& audio, const CDSession& session, int sessions)
 {
     if (! audio.createFile())
@@ -375,6 +383,8 @@ RipperDialog::Outcome RipperDialog::copyAudio (DiscAudioCopy& audio, const CDSes
 
     if (result == DiscAudioCopy::Result::stopped)
         return Outcome::stopped;
+    if (result == DiscAudioCopy::Result::writeFailed)
+        return writeFailed (audio);
     if (result == DiscAudioCopy::Result::failed)
     {
         // Where the disc could not be read, as the table shows it (track 1 index 1 at 00:02:00).

@@ -70,11 +70,13 @@ private:
         copied,
         failed,
         refused,
-        stopped
+        stopped,
+        writeFailed // told already
     };
 
     Outcome readDisc (DiscAudioCopy& audio);
     Outcome copyAudio (DiscAudioCopy& audio, const CDSession& session, int sessions);
+    Outcome writeFailed (const DiscAudioCopy& audio);
     void readCDText();
     void takeCopy();
     void showTimes();

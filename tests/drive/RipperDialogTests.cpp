@@ -209,6 +209,23 @@ TEST_F (CopyCD, RefusedAndBrokenDiscsLeaveTheDiscEmptyAndNoFile)
     }
 }
 
+TEST_F (CopyCD, AFullDiskIsToldAndLeavesNoDiscAndNoFile)
+{
+    TestHelpers::SmallDisk disk (target.get(), 1024);
+    if (! disk.mounted)
+        GTEST_SKIP() << "this machine does not let the tests mount a small file system";
+    CueImages::write (images.get(), "large", file + track (1, index (1, 0)) + track (2, index (1, 1000)), 2000);
+
+    EXPECT_FALSE (copyImage ("large"));
+    EXPECT_EQ (ui.getSummaries(),
+               juce::StringArray ("Error!: Error writing data.\nThere is not enough space on the disk."))
+        << ui.getSummaries().joinIntoString ("\n");
+    EXPECT_EQ (rows(), juce::StringArray ("1.0 @0 +150 "));
+    EXPECT_FALSE (audioFile().exists());
+    window.reset(); // lets go of the folder, so that its file system can go
+    dialog.reset();
+}
+
 TEST_F (CopyCD, ExitWhileReadingStopsWithNoDiscAndNoFile)
 {
     // Long enough that the copy cannot end between two looks at the dialog.
