@@ -84,12 +84,13 @@ protected:
         return result;
     }
 
-    // The player moved to that position and plays on from it: read a moment later on a busy machine,
-    // the time may have run on a little.
+    // The player moved to that position and plays on from it: read a moment later, the time may have
+    // run on for as long as the browser took to report it, which a busy machine makes longer.
     static void expectPlayingFrom (const juce::var& step, double seconds)
     {
         EXPECT_GE ((double) step["time"], seconds - 0.01);
-        EXPECT_LT ((double) step["time"], seconds + 0.6);
+        EXPECT_LT ((double) step["time"], seconds + 0.3 + (double) step.getProperty ("lag", 0.3))
+            << juce::JSON::toString (step);
     }
 
     static juce::StringArray row (const juce::var& report, int index)

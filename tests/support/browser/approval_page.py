@@ -64,9 +64,14 @@ def position(driver):
         " trackTime: document.getElementById('track-time').textContent};")
 
 
-def wait_seeked(driver):
+def wait_seeked(driver, since=None):
+    """The position once the player has moved; with the time the action was taken, also how long
+    ago that was, as the player may have played on that long on a busy machine."""
     wait_for(driver, "const a = document.getElementById('audio'); return !a.seeking && a.readyState >= 2;")
-    return position(driver)
+    result = position(driver)
+    if since is not None:
+        result["lag"] = time.time() - since
+    return result
 
 
 def key(driver, name):
@@ -97,8 +102,9 @@ def play_through(driver, args, report):
     # A click on a track's row plays it from its start.
     rows = driver.find_elements(By.CSS_SELECTOR, "#tracks tbody tr")
     target = min(1, len(tracks) - 1)
+    since = time.time()
     rows[target].find_element(By.CSS_SELECTOR, "td.title, td .title").click()
-    steps["clickedRow"] = wait_seeked(driver)
+    steps["clickedRow"] = wait_seeked(driver, since)
     time.sleep(1.2)
     steps["afterPlaying"] = position(driver)
 
@@ -116,14 +122,17 @@ def play_through(driver, args, report):
     steps["crossing"] = crossing
 
     # Keys: a number, then right and left, then space.
+    since = time.time()
     key(driver, "1")
-    steps["key1"] = wait_seeked(driver)
+    steps["key1"] = wait_seeked(driver, since)
+    since = time.time()
     key(driver, "ArrowRight")
-    steps["keyRight"] = wait_seeked(driver)
+    steps["keyRight"] = wait_seeked(driver, since)
     if args.track_keys:
+        since = time.time()
         for digit in args.track_keys:
             key(driver, digit)
-        steps["typedTrack"] = wait_seeked(driver)
+        steps["typedTrack"] = wait_seeked(driver, since)
     key(driver, " ")
     time.sleep(0.3)
     steps["keySpace"] = position(driver)
