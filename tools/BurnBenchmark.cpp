@@ -1,14 +1,14 @@
 // Burns a generated disc of about 80 minutes (8 WAV tracks of odd lengths) onto the disc-image recorder at full
-// speed through the "Burn Test CD" dialog, as a user does: the temporary file rendered, the session recorded, read
-// back and compared. In the same run it times the plain baseline: `cp` of the source files and of the recorded BIN,
+// speed through the burn job that the "Burn CD" window runs: the temporary file rendered, the session recorded,
+// read back and compared. In the same run it times the plain baseline: `cp` of the source files and of the recorded BIN,
 // the bytes a burner has to move at the least. Prints the median and best times of rendering + recording and of the
 // whole run, their ratios to the baseline and the peak memory of the process.
 //   build/src/tavlo_burn_benchmark [folder [rounds]]    the generated data (about 3.4 GB at most) goes to a new
 //                                                       folder inside folder (default: the temporary folder) and is
 //                                                       removed at the end; rounds of burn and baseline (default 3)
-// It needs a display (scripts/benchmark-burn.sh gives it a virtual one).
+// It needs no display.
 #include "app/StoredSettings.h"
-#include "drive/AudioBurnerDialog.h"
+#include "drive/BurnJob.h"
 #include "drive/ImageRecorder.h"
 #include "editor/DiscNumbering.h"
 
@@ -53,50 +53,63 @@ struct BurnTimes
     Times renderAndRecord, whole;
 };
 
-// The dialog's whole run, from Start until it is idle again, printing each status with the time it
-// was shown.
-std::optional<BurnTimes> burnThroughDialog (CDItem& disc, const juce::File& recorder)
+// Prints each status of the burn with the time it came, and notes when the read-back started.
+class StatusClock : public Job::Watcher
 {
-    AudioBurnerDialog dialog (&disc);
-    auto& selector = dialog.deviceSelector;
-    selector.setSelectedItemIndex (selector.getNumItems() - 1, juce::sendNotificationSync);
-    if (! dialog.startButton.isEnabled())
+public:
+    void statusChanged (Job&, const juce::String& text) override
     {
-        std::printf ("  the recorder has no blank disc: %s\n", dialog.statusField.getText().toRawUTF8());
+        if (text == status)
+            return;
+        status = text;
+        std::printf ("  %6.2f s (CPU %5.2f s)  %s\n", secondsSince (start), cpuSeconds() - cpuBefore,
+                     status.toRawUTF8());
+        if (status.startsWith ("Reading back") && ! untilReadBack)
+            untilReadBack = Times { secondsSince (start), cpuSeconds() - cpuBefore };
+    }
+    void progressChanged (Job&, double) override {}
+
+    Times now() const { return { secondsSince (start), cpuSeconds() - cpuBefore }; }
+
+    const double cpuBefore = cpuSeconds();
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    juce::String status;
+    std::optional<Times> untilReadBack;
+};
+
+// The job's whole run, from its start until its end has been reported, as the window runs it.
+std::optional<BurnTimes> burnThroughJob (CDItem& disc, const juce::File& recorder, UserInteraction& ui)
+{
+    ImageRecorderBackend drives (recorder, false);
+    drives.initialize();
+    const auto drive = drives.openDevice (0, true);
+    if (! drive->hasDisc() || ! drive->isBlank())
+    {
+        std::printf ("  the recorder has no blank disc\n");
         return std::nullopt;
     }
 
-    const auto cpuBefore = cpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    std::optional<Times> untilReadBack;
-    juce::String status;
-
-    dialog.buttonClicked (&dialog.startButton);
-    while (! dialog.canCloseWindow() || dialog.isThreadRunning())
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        if (const auto now = dialog.statusField.getText(); now != status)
-        {
-            status = now;
-            std::printf ("  %6.2f s (CPU %5.2f s)  %s\n", secondsSince (start), cpuSeconds() - cpuBefore,
-                         status.toRawUTF8());
-            if (status.startsWith ("Reading back") && ! untilReadBack)
-                untilReadBack = Times { secondsSince (start), cpuSeconds() - cpuBefore };
-        }
-    }
-    const Times whole { secondsSince (start), cpuSeconds() - cpuBefore };
+    BurnJob burn (disc);
+    burn.setDrive (*drive, 0);
+    StatusClock clock;
+    burn.setWatcher (&clock);
+    if (! JobStarter::direct().startJob (burn) || ! burn.waitUntilEnded())
+        return std::nullopt;
+    const auto whole = clock.now();
+    burn.setWatcher (nullptr);
+    burn.report (ui);
 
     // The rendered file is its header, the disc's first pause and the recorded image (the read-back
     // compared the bytes).
-    const auto rendered = dialog.getTemporaryFolder().getChildFile ("_tempaudio.wav").getSize();
+    const auto rendered = burn.getTemporaryFolder().getChildFile ("_tempaudio.wav").getSize();
     const auto bin = recorder.findChildFiles (juce::File::findDirectories, false, "TestCD *");
-    if (! dialog.burned || ! untilReadBack || bin.size() != 1
+    if (! burn.wasBurned() || ! clock.untilReadBack || bin.size() != 1
         || bin[0].getChildFile ("TestCD.bin").getSize() + 44 + pauseBlocks * blockBytes != rendered)
     {
         std::printf ("  the burn failed\n");
         return std::nullopt;
     }
-    return BurnTimes { *untilReadBack, whole };
+    return BurnTimes { *clock.untilReadBack, whole };
 }
 
 // Track 1's samples sit in the BIN behind its pregap, byte for byte as in its WAV file.
@@ -118,9 +131,6 @@ int run (const juce::File& work, int rounds)
     auto& props = StoredSettings::getInstance()->getProps();
     props.setValue ("defaultpause", pauseBlocks);
     props.setValue ("indexoffset", juce::var (0));
-    props.setValue ("imagerecorder", true);
-    props.setValue ("imagerecorderfolder", recorder.getFullPathName());
-    props.setValue ("imagerecorderpaced", false);
 
     CDItem disc;
     int row = disc.getItemSize();
@@ -144,7 +154,7 @@ int run (const juce::File& work, int rounds)
         if (! peakBeforeBurn)
             peakBeforeBurn = peakMegabytes();
         ui.clearMessages();
-        const auto times = burnThroughDialog (disc, recorder);
+        const auto times = burnThroughJob (disc, recorder, ui);
         if (! times || ui.getMessages().size() != 1
             || ! ui.getMessages()[0].startsWith (finished + "\r\n\r\nRead back: the test CD matches the master."))
             return std::nullopt;
@@ -175,7 +185,7 @@ int run (const juce::File& work, int rounds)
 
     // The burn goes first: the baseline copies its BIN.
     Rounds comparison;
-    comparison.side ({ recordedSet }, { { "burn through the dialog", burnStep } })
+    comparison.side ({ recordedSet }, { { "burn through the job", burnStep } })
         .side ({ copies }, { { "cp of the sources and the BIN", cpStep } });
 
     if (! comparison.run (rounds))
@@ -190,7 +200,7 @@ int run (const juce::File& work, int rounds)
     const auto met = printRounds (
         rounds, { "Baseline (cp of the sources and the BIN)", comparison["cp of the sources and the BIN"] },
         { { "Rendering + recording", renderAndRecord },
-          { "Whole burn (with the read-back)", comparison["burn through the dialog"] } },
+          { "Whole burn (with the read-back)", comparison["burn through the job"] } },
         peakBeforeBurn.value_or (0.0), "burn");
     return verdict (met);
 }

@@ -10,7 +10,7 @@ namespace
 constexpr int streamBuffer = 32768;
 
 Result renderTracks (CDItem& disc, RawAudioFormatWriter& out, const std::function<void (double)>& progress,
-                     const std::function<bool()>& shouldStop)
+                     const std::function<bool()>& shouldStop, juce::String& sourceFailure)
 {
     DiscAudioWriter audio (disc, false);
     const auto lastTrack = disc.items.getLast()->trackNumber;
@@ -23,7 +23,7 @@ Result renderTracks (CDItem& disc, RawAudioFormatWriter& out, const std::functio
         {
             if (out.hasFailed())
                 return Result::writeFailed;
-            UserInteraction::current().showError ("Error writing data.\n" + audio.getSourceFailure());
+            sourceFailure = audio.getSourceFailure();
             return Result::sourceFailed;
         }
 
@@ -46,7 +46,7 @@ bool completeHeader (juce::FileOutputStream& file, RawAudioFormatWriter& out)
 } // namespace
 
 Result render (CDItem& disc, const juce::File& target, const std::function<void (double)>& progress,
-               const std::function<bool()>& shouldStop)
+               const std::function<bool()>& shouldStop, juce::String& sourceFailure)
 {
     target.deleteFile();
 
@@ -61,7 +61,7 @@ Result render (CDItem& disc, const juce::File& target, const std::function<void 
         if (! file->failedToOpen() && file->write (header.getData(), header.getSize()))
         {
             RawAudioFormatWriter out (stream.release(), 44100.0, 2u);
-            result = renderTracks (disc, out, progress, shouldStop);
+            result = renderTracks (disc, out, progress, shouldStop, sourceFailure);
             if (result == Result::written && ! completeHeader (*file, out))
                 result = Result::writeFailed;
         }

@@ -13,12 +13,12 @@ enum class Result
 {
     written,
     stopped,
-    sourceFailed, // already reported, naming the source
+    sourceFailed, // the failure, naming the source, in sourceFailure
     writeFailed
 };
 
 // Renders the file track by track; progress hears the share done, shouldStop is asked after every
 // track. Anything but written leaves no file behind.
 Result render (CDItem& disc, const juce::File& target, const std::function<void (double)>& progress,
-               const std::function<bool()>& shouldStop);
+               const std::function<bool()>& shouldStop, juce::String& sourceFailure);
 } // namespace TestCDAudioFile

@@ -25,9 +25,8 @@ AlertRequest finished (const ReadBackCheck::Outcome& readBack, const juce::File&
     return request;
 }
 
-void show (const ReadBackCheck::Outcome& readBack, const juce::File& imageFolder)
+void show (const ReadBackCheck::Outcome& readBack, const juce::File& imageFolder, UserInteraction& ui)
 {
-    auto& ui = UserInteraction::current();
     if (ui.runAlert (finished (readBack, imageFolder)).result == openFolder)
         ui.openUrl (juce::URL (imageFolder));
 }

@@ -15,5 +15,5 @@ const juce::String finishedText = "Finished burning the CD.\r\n\r\nBefore upload
 AlertRequest finished (const ReadBackCheck::Outcome& readBack, const juce::File& imageFolder);
 
 // Shows the box, and opens the folder when the user asks.
-void show (const ReadBackCheck::Outcome& readBack, const juce::File& imageFolder);
+void show (const ReadBackCheck::Outcome& readBack, const juce::File& imageFolder, UserInteraction& ui);
 } // namespace TestCDReport

@@ -583,11 +583,11 @@ bool MainComponent::importAudioDisc (juce::File folder)
 
 bool MainComponent::exportAudioDisc()
 {
-    AudioBurnerDialog dialog (&disc);
-    dialog.onBusyChanged = reportWork ("A test CD is being burned.", [&dialog] { dialog.stopForQuit(); });
+    BurnJob job (disc);
+    AudioBurnerDialog dialog (job, project);
     AudioBurnerDialogWindow window ("Burn CD", juce::Colour (0xfff0f0f0), dialog);
     runDriveDialog (dialog, window, "Burn CD");
-    return dialog.burned;
+    return job.wasBurned();
 }
 
 std::function<void (bool)> MainComponent::reportWork (const juce::String& activity, std::function<void()> stop)

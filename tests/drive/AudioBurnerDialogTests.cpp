@@ -96,17 +96,48 @@ private:
     Quirks& quirks;
 };
 
+// Stops the burn on the job's thread the moment it shows a status, as Exit pressed just then does.
+class ExitWhen : public Job::Watcher
+{
+public:
+    explicit ExitWhen (const juce::String& s) : status (s) {}
+    void statusChanged (Job& job, const juce::String& text) override
+    {
+        if (text == status)
+            job.cancel();
+    }
+    void progressChanged (Job&, double) override {}
+
+private:
+    juce::String status;
+};
+
+// A dialog with a burn of its own, as the main screen gives it one.
+struct OwnJob
+{
+    explicit OwnJob (CDItem& disc) : burn (disc) {}
+    BurnJob burn;
+};
+
+struct Burner : OwnJob, AudioBurnerDialog
+{
+    Burner (CDItem& disc, std::unique_ptr<DiscEngine> drives)
+        : OwnJob (disc), AudioBurnerDialog (burn, JobStarter::direct(), std::move (drives))
+    {
+    }
+};
+
 class BurnDialogTest : public ::testing::Test
 {
 protected:
     void SetUp() override { setIntakeDefaults (150, 0); }
     void TearDown() override { setIntakeDefaults (150, 10); }
 
-    std::unique_ptr<AudioBurnerDialog> makeDialog()
+    std::unique_ptr<Burner> makeDialog()
     {
         std::vector<std::unique_ptr<DriveBackend>> backends;
         backends.push_back (std::make_unique<QuirkyBackend> (recorder(), quirks));
-        return std::make_unique<AudioBurnerDialog> (&disc, std::make_unique<DiscEngine> (std::move (backends)));
+        return std::make_unique<Burner> (disc, std::make_unique<DiscEngine> (std::move (backends)));
     }
 
     juce::File recorder() const { return temp / "recorder"; }
@@ -124,7 +155,7 @@ protected:
         burnWell (*dialog);
         EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished()));
         EXPECT_EQ (ui.getCalls ("alert")[0].icon, MessageIcon::information);
-        EXPECT_TRUE (dialog->burned);
+        EXPECT_TRUE (dialog->burn.wasBurned());
         EXPECT_TRUE (dialog->hasClosedWindow());
 
         const auto audioImage = ddp.getChildFile (disc.dataItems.isEmpty() ? "IMAGE.DAT" : "IMAGE01.DAT");
@@ -136,9 +167,7 @@ protected:
     {
         ASSERT_TRUE (dialog.startButton.isEnabled());
         dialog.buttonClicked (&dialog.startButton);
-        ASSERT_TRUE (
-            TestHelpers::pumpUntil ([&] { return dialog.canCloseWindow() && ! dialog.isThreadRunning(); }, 120000));
-        TestHelpers::pumpMessages (200);
+        ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return dialog.canCloseWindow(); }, 120000));
     }
 
     // Presses Start, answers the closing box of a good burn with its button, and waits until the burn
@@ -280,7 +309,7 @@ TEST_F (BurnDialogTest, AnMCNAloneBurnsNoCDTextButATitleDoes)
 
     auto first = makeDialog();
     burnWell (*first);
-    EXPECT_TRUE (first->burned);
+    EXPECT_TRUE (first->burn.wasBurned());
     EXPECT_FALSE (shelved (".cdt").exists());
     EXPECT_FALSE (shelved (".cue").loadFileAsString().contains ("CDTEXTFILE"));
     EXPECT_TRUE (shelved (".cue").loadFileAsString().contains ("CATALOG 4006381333931"));
@@ -362,21 +391,22 @@ TEST_F (BurnDialogTest, ExitWhileRenderingStopsAndTheNextStartRendersAfresh)
     addFiles (disc, { makeWav (temp.get(), "a.wav", 100 * 588, 1), makeWav (temp.get(), "b.wav", 100 * 588, 2) });
     auto dialog = makeDialog();
 
-    // The worker waits for the message thread before it renders, so Exit is seen after the first item.
+    // Exit is pressed as the rendering begins: it stops after the first item.
+    ExitWhen exit ("Writing temporary files");
+    dialog->burn.setWatcher (&exit);
     dialog->buttonClicked (&dialog->startButton);
     EXPECT_FALSE (dialog->canCloseWindow());
-    dialog->buttonClicked (&dialog->exitButton);
-    ASSERT_TRUE (
-        TestHelpers::pumpUntil ([&] { return dialog->canCloseWindow() && ! dialog->isThreadRunning(); }, 60000));
+    ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return dialog->canCloseWindow(); }, 60000));
+    dialog->burn.setWatcher (nullptr);
     EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Ready!: User abort."));
     EXPECT_FALSE (dialog->getTemporaryFolder().getChildFile ("_tempaudio.wav").exists());
-    EXPECT_FALSE (dialog->burned);
+    EXPECT_FALSE (dialog->burn.wasBurned());
     EXPECT_FALSE (dialog->hasClosedWindow());
 
     ui.clear();
     burnWell (*dialog);
     EXPECT_EQ (ui.getSummaries(), juce::StringArray (finished()));
-    EXPECT_TRUE (dialog->burned);
+    EXPECT_TRUE (dialog->burn.wasBurned());
 }
 
 TEST_F (BurnDialogTest, ExitWhileIdleClosesTheWindowWithoutABurn)
@@ -386,7 +416,7 @@ TEST_F (BurnDialogTest, ExitWhileIdleClosesTheWindowWithoutABurn)
     EXPECT_TRUE (dialog->canCloseWindow());
     dialog->buttonClicked (&dialog->exitButton);
     EXPECT_TRUE (dialog->hasClosedWindow());
-    EXPECT_FALSE (dialog->burned);
+    EXPECT_FALSE (dialog->burn.wasBurned());
 }
 
 TEST_F (BurnDialogTest, AFailedBurnSaysWhatFailedAndLeavesNothingBehind)
@@ -406,7 +436,7 @@ TEST_F (BurnDialogTest, AFailedBurnSaysWhatFailedAndLeavesNothingBehind)
         auto dialog = makeDialog();
         burn (*dialog);
         EXPECT_EQ (ui.getSummaries(), juce::StringArray (message));
-        EXPECT_FALSE (dialog->burned);
+        EXPECT_FALSE (dialog->burn.wasBurned());
         EXPECT_TRUE (recorder().findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
     }
 }
@@ -432,7 +462,7 @@ TEST_F (BurnDialogTest, ATestCDThatReadsBackDifferentlyIsNoBurnedTestCD)
         burn (*dialog);
 
         EXPECT_EQ (ui.getSummaries(), juce::StringArray (message));
-        EXPECT_FALSE (dialog->burned);
+        EXPECT_FALSE (dialog->burn.wasBurned());
         EXPECT_FALSE (dialog->hasClosedWindow());
     }
 }
@@ -455,7 +485,7 @@ TEST_F (BurnDialogTest, AFullOrReadOnlyFolderNamesTheFileAndTheSystemsReason)
                                                      + bin + ": Read-only file system."
                                                : "Error!: System Error: 0x00001c\nThe image recorder could not write "
                                                      + bin + ": No space left on device."));
-        EXPECT_FALSE (dialog->burned);
+        EXPECT_FALSE (dialog->burn.wasBurned());
         EXPECT_TRUE (small.folder.findChildFiles (juce::File::findFiles, false).isEmpty());
     }
 }
@@ -468,7 +498,8 @@ TEST_F (BurnDialogTest, ARecorderWhoseFolderCannotBeMadeIsListedWithTheReason)
 
     std::vector<std::unique_ptr<DriveBackend>> backends;
     backends.push_back (std::make_unique<ImageRecorderBackend> (folder, false));
-    AudioBurnerDialog dialog (&disc, std::make_unique<DiscEngine> (std::move (backends)));
+    BurnJob job (disc);
+    AudioBurnerDialog dialog (job, JobStarter::direct(), std::make_unique<DiscEngine> (std::move (backends)));
     EXPECT_TRUE (ui.getSummaries().isEmpty()) << ui.getSummaries().joinIntoString ("\n");
     EXPECT_EQ (dialog.deviceSelector.getText(), "(Image:) - Disc Image Recorder (" + folder.getFullPathName()
                                                     + "): unusable, its folder cannot be made ("
@@ -493,7 +524,7 @@ TEST_F (BurnDialogTest, TheClosingBoxTellsTheReadBackAndOpensTheImagesFolder)
     ui.clear();
     auto unread = makeDialog();
     burnWell (*unread);
-    EXPECT_TRUE (unread->burned);
+    EXPECT_TRUE (unread->burn.wasBurned());
     EXPECT_EQ (ui.getSummaries(),
                juce::StringArray (finished ("The test CD could not be read back for checking: The drive failed to read "
                                             "the disc.")));
@@ -506,14 +537,16 @@ TEST_F (BurnDialogTest, WithoutDrivesOrEngineTheDialogSaysSo)
 
     std::vector<std::unique_ptr<DriveBackend>> realDrivesOnly;
     realDrivesOnly.push_back (std::make_unique<LibburnBackend>());
-    AudioBurnerDialog noDrives (&disc, std::make_unique<DiscEngine> (std::move (realDrivesOnly)));
+    BurnJob job (disc);
+    AudioBurnerDialog noDrives (job, JobStarter::direct(), std::make_unique<DiscEngine> (std::move (realDrivesOnly)));
     EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: No CD/DVD/BD devices are available."));
     EXPECT_EQ (noDrives.deviceSelector.getNumItems(), 0);
     EXPECT_FALSE (noDrives.startButton.isEnabled());
     EXPECT_TRUE (noDrives.exitButton.isEnabled());
 
     ui.clear();
-    AudioBurnerDialog noEngine (&disc, std::make_unique<DiscEngine> (std::vector<std::unique_ptr<DriveBackend>>()));
+    AudioBurnerDialog noEngine (job, JobStarter::direct(),
+                                std::make_unique<DiscEngine> (std::vector<std::unique_ptr<DriveBackend>>()));
     EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: Unable to initialize CD writing engine."));
 }
 
@@ -527,7 +560,7 @@ TEST (BurnDialogTexts, StatusTranslations)
                                                   { 5, "Writing lead-out..." },
                                                   { 6, "unexpected status" } };
     for (auto [status, text] : audio)
-        EXPECT_EQ (AudioBurnerDialog::TranslateAudioCDStatus ((EAudioCDStatus) status), text);
+        EXPECT_EQ (BurnJob::TranslateAudioCDStatus ((EAudioCDStatus) status), text);
 
     const std::pair<int, const char*> data[] = { { 0, "Building image header..." },
                                                  { 1, "Writing image header..." },
@@ -540,5 +573,5 @@ TEST (BurnDialogTexts, StatusTranslations)
                                                  { 8, "Writing lead-out and flushing cache..." },
                                                  { 9, "Unknown status..." } };
     for (auto [status, text] : data)
-        EXPECT_EQ (AudioBurnerDialog::TranslateDataDiscStatus ((EDataDiscStatus) status), text);
+        EXPECT_EQ (BurnJob::TranslateDataDiscStatus ((EDataDiscStatus) status), text);
 }

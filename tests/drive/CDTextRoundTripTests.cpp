@@ -1,5 +1,3 @@
-#include "drive/AudioBurnerDialog.h"
-#include "drive/DiscEngine.h"
 #include "drive/ImageRecorder.h"
 #include "formats/CueWavExport.h"
 #include "formats/DDPCipher.h"
@@ -190,16 +188,7 @@ TEST_F (CDTextEverywhere, EveryFieldSurvivesCopyProjectDDPCueWavTestCDAndCopyAga
     EXPECT_EQ (pqFields.size(), 9 + 18);
 
     // The test CD on the image recorder: its pack file as cdrskin reads it, its sheet as cd-info does.
-    std::vector<std::unique_ptr<DriveBackend>> backends;
-    backends.push_back (std::make_unique<ImageRecorderBackend> (images.get(), false));
-    auto burner = std::make_unique<AudioBurnerDialog> (&master, std::make_unique<DiscEngine> (std::move (backends)));
-    ui.answerAlert (0);
-    burner->buttonClicked (&burner->startButton);
-    ASSERT_TRUE (
-        TestHelpers::pumpUntil ([&] { return burner->canCloseWindow() && ! burner->isThreadRunning(); }, 120000));
-    TestHelpers::pumpMessages (200);
-    ASSERT_TRUE (burner->burned) << ui.getSummaries().joinIntoString ("\n");
-    burner.reset();
+    ASSERT_EQ (DiscImageTools::burnOnRecorder (master, images.get()), juce::String());
 
     const auto shelf = images.get().findChildFiles (juce::File::findDirectories, false, "TestCD *");
     ASSERT_EQ (shelf.size(), 1);

@@ -162,9 +162,10 @@ public:
     Image renderedForTestCD()
     {
         const auto wav = temporary.getChildFile ("testcd" + juce::String (exports) + ".wav");
+        juce::String failure;
         const auto result = TestCDAudioFile::render (
-            disc(), wav, [] (double) {}, [] { return false; });
-        EXPECT_EQ (result, TestCDAudioFile::Result::written);
+            disc(), wav, [] (double) {}, [] { return false; }, failure);
+        EXPECT_EQ (result, TestCDAudioFile::Result::written) << failure;
         juce::WavAudioFormat format;
         std::unique_ptr<juce::AudioFormatReader> reader (
             format.createReaderFor (wav.createInputStream().release(), true));

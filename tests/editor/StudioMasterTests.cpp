@@ -87,9 +87,11 @@ protected:
     {
         const auto wav = folder / "TestCD.wav";
         const auto raw = folder / "TestCD.raw";
+        juce::String failure;
         EXPECT_EQ (TestCDAudioFile::render (
-                       disc(), wav, [] (double) {}, [] { return false; }),
-                   TestCDAudioFile::Result::written);
+                       disc(), wav, [] (double) {}, [] { return false; }, failure),
+                   TestCDAudioFile::Result::written)
+            << failure;
         EXPECT_EQ (runTool ({ "sox", wav.getFullPathName(), "-t", "raw", "-e", "signed", "-b", "16", "-L",
                               raw.getFullPathName() }),
                    0);

@@ -1,5 +1,8 @@
 #include "support/DiscImageTools.h"
 
+#include "drive/BurnJob.h"
+#include "drive/ImageRecorder.h"
+
 #include "disc/AudioChunks.h"
 
 #include <cdio/cdio.h>
@@ -331,5 +334,22 @@ juce::MemoryBlock wavSamples (const juce::File& wav)
     if (chunk && in.setPosition (chunk->start))
         in.readIntoMemoryBlock (samples, (ssize_t) chunk->size);
     return samples;
+}
+juce::String burnOnRecorder (CDItem& disc, const juce::File& recorder)
+{
+    ImageRecorderBackend backend (recorder, false);
+    backend.initialize();
+    const auto drive = backend.openDevice (0, true);
+    BurnJob burn (disc);
+    burn.setDrive (*drive, 0);
+    if (! burn.start (&JobStarter::direct(), nullptr) || ! burn.waitUntilEnded (120000))
+        return "the burn did not run";
+    if (burn.wasBurned())
+        return {};
+
+    juce::StringArray said;
+    for (const auto& message : burn.getMessages())
+        said.add (message.title + ": " + message.text);
+    return said.joinIntoString ("\n");
 }
 } // namespace DiscImageTools

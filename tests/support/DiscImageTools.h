@@ -1,5 +1,6 @@
 #pragma once
 
+#include "disc/CDItem.h"
 #include "support/TestHelpers.h"
 
 // Independent readers of the disc images the image recorder writes.
@@ -33,6 +34,10 @@ juce::String linesOf (const juce::String& text);
 // BIN what the audio image holds from PQ 00:02:00 on; a data session noted in the sheet starts where
 // the descriptor's data track does.
 void expectSheetReadsAsDDP (const juce::File& cue, const juce::MemoryBlock& pqDescriptor, const juce::File& audioImage);
+
+// Burns the disc onto an image recorder in the folder through the burn job, read-back included, as
+// Start in the burn window does. Empty when it was burned, else what the burn had to say.
+juce::String burnOnRecorder (CDItem& disc, const juce::File& recorder);
 
 // The raw bytes of the file.
 juce::MemoryBlock bytesOf (const juce::File& file);
