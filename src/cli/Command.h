@@ -13,6 +13,10 @@ struct CommandOptions
     bool json = false, quiet = false, plain = false, yes = false, no = false;
     bool strict = false; // check: warnings fail too
     bool zip = false; // approval-page: a .zip of the page's folder beside it
+    std::string drive; // burn: image:FOLDER or a drive's number
+    int speed = 0; // burn: KB/s, else the drive's fastest
+    bool paced = false; // burn: the image recorder writes at a real drive's speed
+    bool save = false; // burn: the project file records the test CD
     std::string master, output; // the master named and where a product goes
 
     // deliver: the job, and the plant's server on top of the settings
@@ -108,7 +112,11 @@ CommandResult pqSheet (const CommandContext& context);
 CommandResult cueWav (const CommandContext& context);
 CommandResult preflight (const CommandContext& context);
 CommandResult deliver (const CommandContext& context);
+CommandResult burn (const CommandContext& context);
 CommandResult approvalPage (const CommandContext& context);
+
+// Whether a studio's image may be burned or sent: not when a file differs from its checksum.
+bool studioImageMayGo (const CommandContext& context, const juce::File& image);
 
 // The preflight of a master, its audio measured first; nothing when the user stopped it.
 std::optional<PreflightReport> preflightOf (const CommandContext& context, const MasterInput& master);

@@ -112,6 +112,14 @@ void addCommands (CLI::App& app, Parsed& parsed)
 
     addDeliver (app, parsed, either);
 
+    auto* burn = addCommand (app, parsed, "burn", "Burn a test CD of the master and read it back", Commands::burn);
+    addMaster (burn, parsed, "MASTER", either);
+    burn->add_option ("--drive", parsed.options.drive, "image:FOLDER (the disc-image recorder) or a drive's number")
+        ->required();
+    burn->add_option ("--speed", parsed.options.speed, "The write speed in KB/s (else the drive's fastest)");
+    burn->add_flag ("--paced", parsed.options.paced, "The image recorder writes at a real drive's speed");
+    burn->add_flag ("--save", parsed.options.save, "Record the test CD in the project file");
+
     auto* approval = addCommand (app, parsed, "approval-page",
                                  "Write the approval page the client plays the master on and approves it from",
                                  Commands::approvalPage);

@@ -43,21 +43,6 @@ bool applyServerOptions (const CommandContext& context)
     return true;
 }
 
-// A studio's image goes out only when its checksums allow.
-bool imageMayGo (const CommandContext& context, const juce::File& image)
-{
-    context.ui.nameNextJob ("verify", "Verifying the checksums");
-    const auto report = DDPChecksums::verify (image, nullptr);
-    if (! report.has_value())
-        return false;
-    if (report->hasChecksums() && ! report->allMatch())
-    {
-        context.ui.showError (DDPChecksums::mismatchText + "\n\n" + report->describe());
-        return false;
-    }
-    return true;
-}
-
 // Errors refuse the upload; warnings are asked about.
 bool preflightAllows (const CommandContext& context, const PreflightReport& report)
 {
@@ -105,6 +90,20 @@ bool sendMaster (const CommandContext& context, MasterInput& master, MasterUploa
 }
 } // namespace
 
+bool Commands::studioImageMayGo (const CommandContext& context, const juce::File& image)
+{
+    context.ui.nameNextJob ("verify", "Verifying the checksums");
+    const auto report = DDPChecksums::verify (image, nullptr);
+    if (! report.has_value())
+        return false;
+    if (report->hasChecksums() && ! report->allMatch())
+    {
+        context.ui.showError (DDPChecksums::mismatchText + "\n\n" + report->describe());
+        return false;
+    }
+    return true;
+}
+
 CommandResult Commands::deliver (const CommandContext& context)
 {
     const auto& given = context.options.delivery;
@@ -139,7 +138,7 @@ CommandResult Commands::deliver (const CommandContext& context)
             juce::translate ("Ignore"), juce::translate ("Cancel")))
         return failedWith();
 
-    if (master.getImageFolder() != juce::File() && ! imageMayGo (context, master.getImageFolder()))
+    if (master.getImageFolder() != juce::File() && ! studioImageMayGo (context, master.getImageFolder()))
         return failedWith();
 
     const auto report = preflightOf (context, master);
