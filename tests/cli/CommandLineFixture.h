@@ -4,6 +4,7 @@
 #include "formats/ProjectFile.h"
 
 #include "support/DiscFixtures.h"
+#include "support/ScriptedUserInteraction.h"
 
 #include <gtest/gtest.h>
 
@@ -89,5 +90,6 @@ protected:
 
     TempFolder folder;
     juce::File home = folder / "home", sources = folder / "sources";
+    ScriptedUserInteraction ui; // for the projects the tests make
 };
 } // namespace CommandLineFixture

@@ -99,6 +99,7 @@ protected:
     TestHelpers::TempFolder temp;
     CDItem disc;
     Statuses statuses;
+    ScriptedUserInteraction ui;
 };
 } // namespace
 
@@ -188,7 +189,7 @@ TEST_F (BurnJobTest, AStoppedBurnLeavesNothingAndCountsForNothing)
         EXPECT_EQ (burn->getResult(), JobResult::cancelled);
         EXPECT_FALSE (burn->wasBurned());
         EXPECT_EQ (said (*burn), c.messages);
-        ScriptedUserInteraction ui;
+        ui.clear();
         burn->report (ui);
         EXPECT_EQ (ui.getSummaries(), c.abandon ? juce::StringArray() : c.messages);
 
