@@ -65,6 +65,8 @@ static_assert (std::size (genreNames) == CDItem::lastGenreCode + 2); // and "Res
 static_assert (firstHighLanguageCode + std::size (languageNamesHigh) == numLanguageCodes);
 } // namespace
 
+const char* const CDItem::audioFilePatterns = "*.wav;*.aif;*.aiff;*.aifc;*.flac";
+
 CDItem::CDItem()
 {
     createFixedItems();

@@ -20,6 +20,9 @@ public:
     CDItem();
     ~CDItem();
 
+    // The audio files a disc is made from, as file chooser patterns.
+    static const char* const audioFilePatterns;
+
     // Disc-level CD-Text.
     juce::String title, performer, songwriter, composer, arranger, message;
     juce::String identification;

@@ -2,18 +2,18 @@
 
 #include "disc/UndoableActions.h"
 #include "editor/IndexPoints.h"
-#include "editor/MainComponent.h"
+#include "editor/Project.h"
 
 namespace
 {
 const char* const timeField = "time";
 
 // The preview's position as a time into the track, when a new point could go there.
-juce::String proposedTime (MainComponent& screen, int track)
+juce::String proposedTime (const CDItem& disc, double previewSeconds, int track)
 {
-    const auto frame = (int) std::floor (screen.getTransport().getCurrentPosition() * 75.0 + 1.0e-6);
-    const auto time = IndexPoints::timeInTrack (screen.getDisc(), track, frame);
-    return IndexPoints::find (screen.getDisc(), track, time).has_value() ? time.toString() : juce::String();
+    const auto frame = (int) std::floor (previewSeconds * 75.0 + 1.0e-6);
+    const auto time = IndexPoints::timeInTrack (disc, track, frame);
+    return IndexPoints::find (disc, track, time).has_value() ? time.toString() : juce::String();
 }
 
 std::optional<juce::String> askForTime (int track, const juce::String& proposal)
@@ -63,19 +63,19 @@ std::optional<IndexPoints::Split> splitFor (const CDItem& disc, int track, const
 }
 } // namespace
 
-void AddIndexPoint::run (MainComponent& screen, int row)
+void AddIndexPoint::run (Project& project, double previewSeconds, int row)
 {
-    const auto& shown = screen.getDisc();
+    const auto& shown = project.getDisc();
     if (row < 0 || row >= shown.getItemSize() || shown.items.isEmpty())
         return;
 
-    auto edit = screen.getProject().beginEdit ("Add index point");
+    auto edit = project.beginEdit ("Add index point");
     if (! edit)
         return;
 
     auto& disc = edit->disc();
     const auto track = disc.getItem (row)->trackNumber;
-    const auto text = askForTime (track, proposedTime (screen, track));
+    const auto text = askForTime (track, proposedTime (disc, previewSeconds, track));
     if (! text.has_value())
         return;
 

@@ -4,7 +4,8 @@
 #include "disc/SampleLayout.h"
 #include "disc/UndoableActions.h"
 #include "editor/CustomGridModel.h"
-#include "editor/MainComponent.h"
+#include "editor/Project.h"
+#include "playback/PreviewController.h"
 
 CustomGrid::CustomGrid (CustomGridModel* gridModel, CDItem* discShown)
     : juce::TableListBox ({}, gridModel), model (gridModel), disc (discShown)
@@ -16,14 +17,14 @@ void CustomGrid::selectedRowsChanged (int row)
     if (row < 0 || row >= disc->getItemSize())
         return;
 
-    auto& owner = model->getOwner();
-    if (! owner.updatePositionNeeded())
+    auto& preview = model->getPreview();
+    if (! preview.updatePositionNeeded())
         return;
 
     if (model->isPlaying())
-        owner.setPosition (-1.0);
+        preview.setPosition (-1.0);
     else
-        owner.setPosition (disc->getItem (row)->startTime.getTimeInFrames() / 75.0);
+        preview.setPosition (disc->getItem (row)->startTime.getTimeInFrames() / 75.0);
 }
 
 //==================================================================================================
@@ -84,8 +85,7 @@ void CustomGrid::insertPauseOrIsrc (int row, int pauseLength, const juce::String
 
 void CustomGrid::dropSelectedTracks()
 {
-    auto& owner = model->getOwner();
-    owner.grabKeyboardFocus(); // a cell being edited commits its text first
+    model->focusScreen(); // a cell being edited commits its text first
 
     const auto s = getSelectedRow (0);
     const auto k = getNumSelectedRows();

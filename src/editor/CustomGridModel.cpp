@@ -2,9 +2,11 @@
 
 #include "editor/CustomGrid.h"
 #include "editor/DiscNumbering.h"
-#include "editor/MainComponent.h"
+#include "editor/MasterPreflight.h"
 #include "editor/PreflightReport.h"
+#include "editor/Project.h"
 #include "editor/TableEditor.h"
+#include "playback/PreviewController.h"
 
 namespace
 {
@@ -68,7 +70,10 @@ private:
 };
 } // namespace
 
-CustomGridModel::CustomGridModel (MainComponent* mainScreen, CDItem* discShown) : owner (mainScreen), disc (discShown)
+CustomGridModel::CustomGridModel (Project& projectShown, PreviewController& previewFollowing,
+                                  const MasterPreflight& preflightShown)
+    : project (projectShown), preview (previewFollowing), preflight (preflightShown),
+      disc (&projectShown.getDiscToReplace())
 {
     grid = std::make_unique<CustomGrid> (this, disc);
     grid->setHeader (std::make_unique<TrackTableHeader> (*this));
@@ -212,7 +217,7 @@ CustomGridModel::CellContent CustomGridModel::getCellContent (int row, int colum
 // The track's figures on the row that starts it, once the preflight has measured this table.
 juce::String CustomGridModel::figureOf (const IndexItem& item, bool firstOfTrack, int column) const
 {
-    const auto* figures = firstOfTrack ? owner->getPreflight().figuresOf (item.trackNumber) : nullptr;
+    const auto* figures = firstOfTrack ? preflight.figuresOf (item.trackNumber) : nullptr;
     if (figures == nullptr)
         return {};
 
@@ -337,10 +342,16 @@ juce::var CustomGridModel::getDragSourceDescription (const juce::SparseSet<int>&
 
 void CustomGridModel::resized() { grid->setBounds (getLocalBounds().reduced (2)); }
 
-void CustomGridModel::textEditorReturnKeyPressed (juce::TextEditor&) { owner->grabKeyboardFocus(); }
+void CustomGridModel::textEditorReturnKeyPressed (juce::TextEditor&) { focusScreen(); }
+
+void CustomGridModel::focusScreen()
+{
+    if (auto* screen = getParentComponent())
+        screen->grabKeyboardFocus();
+}
 
 //==================================================================================================
-void CustomGridModel::renumberItems() { owner->setTotalLength (DiscNumbering::renumber (*disc)); }
+void CustomGridModel::renumberItems() { preview.setTotalLength (DiscNumbering::renumber (*disc)); }
 
 void CustomGridModel::updateContent() { grid->updateContent(); }
 
@@ -353,13 +364,8 @@ void CustomGridModel::selectRow (int row, bool dontScroll, bool deselectOthersFi
     grid->selectRow (row, dontScroll, deselectOthersFirst);
 }
 
-bool CustomGridModel::getLocked() const
-{
-    return ! owner->getProject().isAllowed (ProjectOperation::editDisc) || isPlaying();
-}
+bool CustomGridModel::getLocked() const { return ! project.isAllowed (ProjectOperation::editDisc) || isPlaying(); }
 
-bool CustomGridModel::isPlaying() const { return owner->getTransport().isPlaying(); }
+bool CustomGridModel::isPlaying() const { return preview.getTransport().isPlaying(); }
 
-bool CustomGridModel::isFilesMaster() const { return owner->getProject().getMasterType() == MasterType::files; }
-
-Project& CustomGridModel::getProject() { return owner->getProject(); }
+bool CustomGridModel::isFilesMaster() const { return project.getMasterType() == MasterType::files; }

@@ -5,7 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CustomGrid;
-class MainComponent;
+class MasterPreflight;
+class PreviewController;
 class Project;
 
 // The track table's model and the component that holds the table: one row per index item, the audio
@@ -28,7 +29,9 @@ public:
         samplePeakColumn = 13
     };
 
-    CustomGridModel (MainComponent* owner, CDItem* disc);
+    // The table of the project's disc; the preview follows its selection, and the preflight's
+    // figures fill the loudness columns.
+    CustomGridModel (Project& project, PreviewController& preview, const MasterPreflight& preflight);
     ~CustomGridModel() override;
 
     int getNumRows() override;
@@ -41,7 +44,7 @@ public:
 
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
 
-    // Numbers the disc and hands the running time to the main screen; does not refresh the table.
+    // Numbers the disc and hands the running time to the preview; does not refresh the table.
     void renumberItems();
     void updateContent();
 
@@ -58,8 +61,10 @@ public:
     bool isFilesMaster() const;
 
     CustomGrid& getGrid() { return *grid; }
-    MainComponent& getOwner() { return *owner; }
-    Project& getProject();
+    Project& getProject() { return project; }
+    PreviewController& getPreview() { return preview; }
+    // The screen the table is in, which takes the keyboard focus from a cell that commits.
+    void focusScreen();
     CDItem& getDisc() { return *disc; }
 
     int getDropRow() const { return dropRow; }
@@ -78,7 +83,9 @@ private:
     juce::String figureOf (const IndexItem& item, bool firstOfTrack, int column) const;
     void present (class TableEditor& cell, int row, int column, bool selected);
 
-    MainComponent* owner;
+    Project& project;
+    PreviewController& preview;
+    const MasterPreflight& preflight;
     CDItem* disc;
     std::unique_ptr<CustomGrid> grid;
     int dropRow = -1;

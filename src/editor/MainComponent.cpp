@@ -5,30 +5,12 @@
 #include "app/MainWindow.h"
 #include "app/StoredSettings.h"
 #include "app/UserInteraction.h"
-#include "disc/UndoableActions.h"
-#include "drive/AudioBurnerDialog.h"
-#include "drive/RipperDialog.h"
 #include "editor/CDTextView.h"
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
-#include "editor/DiscCheck.h"
-#include "editor/DiscIntake.h"
-#include "formats/DDPCipher.h"
 
 namespace
 {
-// Files sorted by name, compared in lower case.
-template <typename ElementType>
-struct FileNameElementComparator
-{
-    static int compareElements (const ElementType& a, const ElementType& b)
-    {
-        return a.getFileName().toLowerCase().compare (b.getFileName().toLowerCase());
-    }
-};
-
-juce::String scratchAudioName() { return "audio.wav"; }
-
 int textWidth (const juce::Font& font, const juce::String& text) { return font.getStringWidth (text); }
 
 juce::ApplicationCommandManager* commandManagerOf (MainWindow* window)
@@ -37,8 +19,6 @@ juce::ApplicationCommandManager* commandManagerOf (MainWindow* window)
 }
 } // namespace
 
-juce::File MainComponent::getTemporaryFolder() { return juce::File::getSpecialLocation (juce::File::tempDirectory); }
-
 //==================================================================================================
 MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpen)
     : mainWindow (window),
@@ -46,6 +26,7 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
 {
     project.addListener (this);
     preflight.addChangeListener (this);
+    document.onTitleChanged = [this] { setHeader (false); };
     commands.showCDText = [this] { showCDText(); };
     discFields.getCDTextButton().onClick = [this] { showCDText(); };
     createScreenLabels();
@@ -54,9 +35,8 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
     // The table's columns follow the master type: known from the work read, else asked.
     const auto readType = document.readStartProject (projectToOpen);
     project.setMasterType (static_cast<MasterType> (readType.has_value() ? *readType : askMasterType()));
-    steps.showMasterType (project.getMasterType());
 
-    tableModel = std::make_unique<CustomGridModel> (this, &disc);
+    tableModel = std::make_unique<CustomGridModel> (project, preview, preflight);
     addAndMakeVisible (*tableModel);
 
     preview.start();
@@ -68,15 +48,8 @@ MainComponent::MainComponent (MainWindow* window, const juce::File& projectToOpe
     if (layout.isNotEmpty())
         tableModel->getGrid().getHeader().restoreFromString (layout);
 
-    newProject();
-
-    client = {};
-    ftpHost = ftpPort = ftpUser = ftpPassword = ftpDirectory = {};
-    remoteActivityUrl = PlantServer::fromSettings().remoteActivityUrl;
-
-    cipher = DDPCipher::makeRunCipher();
-    upload = std::make_unique<MasterUpload> (*cipher);
-
+    project.clearDisc();
+    steps.showProjectState();
     document.showStartProject();
 
     setWantsKeyboardFocus (true);
@@ -92,12 +65,6 @@ MainComponent::~MainComponent()
 
     tableModel.reset();
     removeAllChildren();
-
-    discardExport();
-    getTemporaryFolder().getChildFile (scratchAudioName()).deleteFile();
-
-    bubble.reset();
-    cipher.reset();
 }
 
 void MainComponent::createScreenLabels()
@@ -161,7 +128,6 @@ int MainComponent::askMasterType()
     }
 }
 
-//==================================================================================================
 void MainComponent::paint (juce::Graphics& g)
 {
     g.setGradientFill (
@@ -245,18 +211,17 @@ void MainComponent::projectChanged (Project&, int changes)
     if (tableModel == nullptr)
         return; // still being built
 
+    if ((changes & wholeDisc) != 0)
+        showWholeDisc();
+
     if ((changes & discItems) != 0)
     {
-        discAsMade.reset();
-        document.changed();
         refreshTable();
         preview.rebuildPlaylistSoon();
     }
 
     if ((changes & discTexts) != 0)
     {
-        discAsMade.reset();
-        document.changed();
         updateCDTextDisplay (false);
         preflight.textsChanged();
     }
@@ -265,8 +230,21 @@ void MainComponent::projectChanged (Project&, int changes)
     if ((changes & (projectState | activity)) != 0)
     {
         steps.showProjectState();
+        discFields.setReadOnly (! project.isAllowed (ProjectOperation::editDisc));
         tableModel->updateContent();
     }
+}
+
+// Another disc, or the same read back from its master: the table, the fields and the preview
+// start over with it.
+void MainComponent::showWholeDisc()
+{
+    refreshTable();
+    updateCDTextDisplay (false);
+    if (project.getDisc().items.isEmpty())
+        preview.reset();
+    else
+        preview.preparePlaylist();
 }
 
 int MainComponent::selectedRow() const
@@ -283,74 +261,30 @@ void MainComponent::playStateChanged()
     tableModel->repaint();
 }
 
-void MainComponent::showBubbleMessage (juce::Component* target, const juce::String& text)
-{
-    bubble = std::make_unique<juce::BubbleMessageComponent> (150);
-
-    if (juce::Desktop::canUseSemiTransparentWindows())
-    {
-        bubble->setAlwaysOnTop (true);
-        bubble->addToDesktop (0);
-    }
-    else
-    {
-        addChildComponent (*bubble);
-    }
-
-    // Centred above or below a target near the right edge, the bubble would reach past the
-    // window: it opens to the target's left, and is kept inside the screen whatever its size.
-    bubble->setAllowedPlacement (juce::BubbleComponent::left);
-
-    juce::AttributedString message;
-    message.append (text);
-    message.setJustification (juce::Justification::centred);
-    bubble->showAt (target, message, 0, true, false);
-
-    const auto inside = bubble->isOnDesktop() ? getScreenBounds() : getLocalBounds();
-    bubble->setBounds (bubble->getBounds().constrainedWithin (inside));
-}
-
-bool MainComponent::getFTPproperties()
-{
-    const auto server = PlantServer::fromSettings();
-    ftpHost = server.serverName();
-    ftpPort = juce::String (server.port);
-    ftpUser = server.user;
-    ftpPassword = server.password;
-    ftpDirectory = client.jobNumber;
-    return true;
-}
-
-bool MainComponent::exportFTP (juce::File folder, int) { return upload->exportFTP (folder, ftpDirectory); }
-
-bool MainComponent::startRemoteActivity() { return upload->startRemoteActivity (client); }
-
 // Every drop is taken: what cannot be opened is named in a message rather than ignored.
 bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files) { return ! files.isEmpty(); }
 
-void MainComponent::filesDropped (const juce::StringArray& files, int, int) { document.openDropped (files); }
-
-void MainComponent::showDisc (const CDItem& shown)
+// A project file opens, a DDP image folder opens as the master; audio files, and those inside
+// dropped folders, are added as "Load Files" adds them.
+void MainComponent::filesDropped (const juce::StringArray& files, int, int)
 {
-    disc.copyContentsFrom (shown);
-    refreshTable();
-    updateCDTextDisplay (false);
-    preparePlaylist();
-}
-
-void MainComponent::reopenDiscAsMade()
-{
-    if (discAsMade != nullptr)
+    const auto dropped = ProjectDocument::classifyDropped (files);
+    if (dropped.projectFile != juce::File())
     {
-        const auto made = std::move (discAsMade);
-        showDisc (*made);
+        preview.stopForStep();
+        document.open (dropped.projectFile);
     }
-    discardExport();
-    project.discReplaced();
+    else if (dropped.ddpFolder != juce::File())
+        steps.openStudioMaster (dropped.ddpFolder);
+    else if (! dropped.audioFiles.isEmpty() && project.getMasterType() != MasterType::files)
+        UserInteraction::current().showError ("Audio files can only be added to a master of individual files.");
+    else if (! dropped.audioFiles.isEmpty())
+        steps.stepOne (dropped.audioFiles);
 }
 
 void MainComponent::selectFinding (const Finding& finding)
 {
+    const auto& disc = project.getDisc();
     int row = -1;
     for (int i = 0; i < disc.getItemSize(); ++i)
         if (const auto* item = disc.getItem (i); item->trackNumber == finding.track)
@@ -363,349 +297,16 @@ void MainComponent::selectFinding (const Finding& finding)
 
 juce::String MainComponent::getQuitQuestion() const
 {
-    if (upload->isTransferring())
+    if (steps.getUpload().isTransferring())
         return "Stop the upload and quit?";
     return project.getQuitQuestion();
 }
 
 void MainComponent::stopForQuit()
 {
-    if (upload->isTransferring())
-        upload->stopTransfer();
+    if (steps.getUpload().isTransferring())
+        steps.getUpload().stopTransfer();
     project.stopForQuit();
-}
-
-void MainComponent::discardExport()
-{
-    if (exportFolder.isDirectory())
-        exportFolder.deleteRecursively();
-    exportFolder = juce::File();
-    discAsMade.reset();
-}
-
-//==================================================================================================
-void MainComponent::clearProject() { disc.reset(); }
-
-void MainComponent::newProject()
-{
-    clearProject();
-    tableModel->updateContent();
-    preflight.tableChanged();
-    updateCDTextDisplay (true);
-    preview.reset();
-    getTemporaryFolder().getChildFile (scratchAudioName()).deleteFile();
-    project.discReplaced();
-}
-
-int MainComponent::checkDisc()
-{
-    return DiscCheck::check (disc, UserInteraction::current(), [this] { discFields.selectMcnCheckDigit(); });
-}
-
-bool MainComponent::exportDDP (juce::File folder)
-{
-    return disc.exportDDP (folder.getFullPathName(), disc.hasCDText(), cipher.get());
-}
-
-bool MainComponent::importDDP (juce::File folder)
-{
-    newProject();
-    const auto read = disc.importDDP (folder, cipher.get());
-    if (! read)
-        clearProject();
-
-    refreshTable();
-    setHeader (false);
-    updateCDTextDisplay (false);
-    preparePlaylist();
-    return read;
-}
-
-bool MainComponent::finishProject()
-{
-    // A locked project sends the master made before (a studio's image is its own); one reopened in
-    // a later run has none yet and is exported again, unchanged as it is locked.
-    if (project.isLocked() && (exportFolder.isDirectory() || studio.isOpen()))
-        return true;
-
-    if (checkDisc() == 0)
-        return false;
-
-    auto& ui = UserInteraction::current();
-    const auto temporary = getTemporaryFolder();
-
-    // Room for the audio and data images and the small files, estimated from the disc's length.
-    juce::int64 needed = (juce::int64) disc.discEnd->startTime.getTimeInFrames() * 2352 + (1 << 20);
-    for (const auto* item : disc.dataItems)
-        needed += (juce::int64) item->duration.getTimeInFrames() * 2048;
-
-    if (temporary.getBytesFreeOnVolume() < needed)
-    {
-        ui.showError ("There is not enough free space in " + temporary.getFullPathName()
-                      + " to write the master: " + juce::String (needed / (1 << 20) + 1) + " MB are needed.");
-        return false;
-    }
-
-    auto folder = temporary.getChildFile (DDPCipher::makeRandomToken());
-    while (folder.exists())
-    {
-        juce::Thread::sleep (2);
-        folder = temporary.getChildFile (DDPCipher::makeRandomToken());
-    }
-
-    if (! folder.createDirectory())
-    {
-        ui.showError ("The folder " + folder.getFullPathName() + " for the master could not be created.");
-        return false;
-    }
-
-    const auto previous = exportFolder;
-    exportFolder = folder;
-
-    auto madeFrom = std::move (discAsMade);
-    if (madeFrom == nullptr)
-    {
-        madeFrom = std::make_unique<CDItem>();
-        madeFrom->copyContentsFrom (disc);
-    }
-
-    if (! exportDDP (exportFolder) || ! importDDP (exportFolder))
-    {
-        // A master that failed is no master, and the table stays as the user made it.
-        exportFolder.deleteRecursively();
-        exportFolder = previous;
-        if (disc.items.isEmpty() && ! madeFrom->items.isEmpty())
-            showDisc (*madeFrom);
-        return false;
-    }
-
-    disc.showSourcesOf (*madeFrom);
-    refreshTable();
-    discAsMade = std::move (madeFrom);
-
-    if (previous != juce::File() && previous.isDirectory())
-        previous.deleteRecursively();
-    temporary.getChildFile (scratchAudioName()).deleteFile();
-    project.recordFinished();
-    return true;
-}
-
-const char* const MainComponent::audioFilePatterns = "*.wav;*.aif;*.aiff;*.aifc;*.flac";
-
-bool MainComponent::importTrack (int row, juce::Array<juce::File> files)
-{
-    if (! project.check (ProjectOperation::addFiles))
-        return false;
-    auto edit = project.beginEdit ("Add file(s)");
-    if (! edit)
-        return false;
-
-    const auto n = disc.getItemSize();
-    auto p = n;
-
-    if (row >= 0)
-    {
-        const auto track = disc.getItem (row)->trackNumber;
-        if (track != disc.getItem (n - 1)->trackNumber)
-            for (int i = n - 1; i >= 2; --i)
-                if (disc.getItem (i - 1)->trackNumber == track)
-                {
-                    p = i;
-                    break;
-                }
-    }
-
-    if (files.isEmpty())
-    {
-        FileChooserRequest chooser;
-        chooser.title = "Open one or more files...";
-        chooser.patterns = audioFilePatterns;
-        chooser.multipleFiles = true;
-        files = UserInteraction::current().chooseFilesToOpen (chooser);
-    }
-
-    if (files.isEmpty())
-        return false;
-
-    FileNameElementComparator<juce::File> byName;
-    files.sort (byName);
-
-    const auto itemsBefore = disc.replaceByCopies (disc.items);
-    const auto dataBefore = disc.replaceByCopies (disc.dataItems);
-    const auto leadOutBefore = *disc.audioLeadOut;
-    const auto leadInBefore = *disc.dataLeadIn;
-    const auto rowsBefore = n + disc.dataItems.size();
-
-    DiscIntake::addFiles (disc, files, p);
-
-    const bool added = disc.getItemSize() + disc.dataItems.size() != rowsBefore;
-
-    if (added)
-    {
-        edit->perform (new IndexItemChangeAction (disc.audioLeadOut, leadOutBefore, *disc.audioLeadOut, edit->view()));
-        edit->perform (new IndexItemChangeAction (disc.dataLeadIn, leadInBefore, *disc.dataLeadIn, edit->view()));
-        edit->perform (new IndexItemsChangeAction (&disc.items, itemsBefore, disc.items, edit->view()));
-        edit->perform (new IndexItemsChangeAction (&disc.dataItems, dataBefore, disc.dataItems, edit->view()));
-    }
-    else
-    {
-        *disc.audioLeadOut = leadOutBefore;
-        *disc.dataLeadIn = leadInBefore;
-        disc.items = itemsBefore;
-        disc.dataItems = dataBefore;
-    }
-
-    // Once, for the lists as they stand now (the actions above only ask for it).
-    preparePlaylist();
-    return added;
-}
-
-bool MainComponent::importAudioDisc (juce::File folder)
-{
-    // The copy starts a new project: the master of the one it replaces goes with it.
-    discardExport();
-    newProject();
-    project.restoreStage (ProjectStage::editing, false);
-    bool copied = false;
-    {
-        RipperDialog dialog (&disc, folder.getFullPathName());
-        dialog.onBusyChanged = reportWork ("A CD is being copied.", [&dialog] { dialog.stopForQuit(); });
-        RipperDialogWindow window ("Copy CD", juce::Colour (0xfff0f0f0), dialog);
-        runDriveDialog (dialog, window, "Copy CD");
-        copied = dialog.ripped;
-    }
-    refreshTable();
-    setHeader (false);
-    updateCDTextDisplay (false);
-    preparePlaylist();
-    return copied;
-}
-
-bool MainComponent::exportAudioDisc()
-{
-    BurnJob job (disc);
-    AudioBurnerDialog dialog (job, project);
-    AudioBurnerDialogWindow window ("Burn CD", juce::Colour (0xfff0f0f0), dialog);
-    runDriveDialog (dialog, window, "Burn CD");
-    return job.wasBurned();
-}
-
-std::function<void (bool)> MainComponent::reportWork (const juce::String& activity, std::function<void()> stop)
-{
-    return [this, activity, stop] (bool busy)
-    {
-        if (busy)
-            project.workStarted ({ activity, activity + " Stop it and quit?", stop });
-        else
-            project.workEnded();
-    };
-}
-
-void MainComponent::runDriveDialog (juce::Component& dialog, juce::DialogWindow& window, const juce::String& title)
-{
-    DialogRequest request;
-    request.title = title;
-    request.content = &dialog;
-    request.centreAround = this;
-    request.window = &window;
-    UserInteraction::current().runDialog (request);
-}
-
-void MainComponent::deleteIndex (int row)
-{
-    auto& ui = UserInteraction::current();
-    if (row < 1)
-    {
-        ui.showError ("You can not delete this index.");
-        return;
-    }
-
-    auto edit = project.beginEdit ("Delete index", ui);
-    if (! edit || row >= disc.getItemSize() || ! ui.askYesNo ("Are you sure you want to delete this index?"))
-        return;
-
-    const auto before = disc.replaceByCopies (disc.items);
-    disc.removeIndexPoint (row);
-    edit->perform (new IndexItemsChangeAction (&disc.items, before, disc.items, edit->view()));
-}
-
-void MainComponent::deleteTrack (int row)
-{
-    auto& ui = UserInteraction::current();
-    const auto question = [] (int track)
-    { return "Are you sure you want\n\nto delete track " + juce::String (track) + "?"; };
-
-    const auto audioTrack = row < disc.getItemSize();
-    auto edit = project.beginEdit (audioTrack ? "Delete audio track" : "Delete data track", ui);
-    if (! edit)
-        return;
-
-    if (audioTrack)
-    {
-        const auto before = disc.replaceByCopies (disc.items);
-        const auto track = disc.getItem (row)->trackNumber;
-
-        if (! ui.askYesNo (question (track)))
-        {
-            disc.items = before;
-            return;
-        }
-
-        int first = -1, count = 0;
-        for (int i = 0; i < disc.items.size(); ++i)
-            if (disc.items[i]->trackNumber == track)
-            {
-                first = first < 0 ? i : first;
-                ++count;
-            }
-
-        if (first >= 0)
-            disc.items.removeRange (first, count);
-
-        edit->perform (new IndexItemsChangeAction (&disc.items, before, disc.items, edit->view()));
-        return;
-    }
-
-    if (disc.dataItems.isEmpty())
-        return;
-
-    const auto before = disc.replaceByCopies (disc.dataItems);
-    const auto track = disc.dataItems.getFirst()->trackNumber;
-
-    if (! ui.askYesNo (question (track)))
-    {
-        disc.dataItems = before;
-        return;
-    }
-
-    auto leadOut = *disc.audioLeadOut;
-    leadOut.duration = CDDuration();
-    auto leadIn = *disc.dataLeadIn;
-    leadIn.duration = CDDuration();
-    edit->perform (new IndexItemChangeAction (disc.audioLeadOut, *disc.audioLeadOut, leadOut, edit->view()));
-    edit->perform (new IndexItemChangeAction (disc.dataLeadIn, *disc.dataLeadIn, leadIn, edit->view()));
-
-    disc.dataItems.removeIf ([track] (IndexItem* item) { return item->trackNumber == track; });
-    edit->perform (new IndexItemsChangeAction (&disc.dataItems, before, disc.dataItems, edit->view()));
-}
-
-void MainComponent::addPause (int row, CDDuration)
-{
-    if (row < 1 || row >= disc.getItemSize() || disc.getItem (row)->indexNumber != 1
-        || disc.getItem (row - 1)->trackNumber == disc.getItem (row)->trackNumber)
-        return;
-
-    auto edit = project.beginEdit ("Insert pause");
-    if (! edit)
-        return;
-
-    const auto before = disc.replaceByCopies (disc.items);
-    auto& trackStart = *disc.getItem (row);
-
-    // The pause is always 150 frames, and takes over the track's ISRC.
-    disc.insertPause (row, trackStart.trackNumber, 150, trackStart.isrc);
-    trackStart.isrc = {};
-    edit->perform (new IndexItemsChangeAction (&disc.items, before, disc.items, edit->view()));
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress&) { return false; }

@@ -1,7 +1,9 @@
 #include "editor/MasterApproval.h"
 
-#include "editor/MainComponent.h"
+#include "editor/Project.h"
+#include "editor/ProjectDocument.h"
 #include "formats/ApprovalPageExport.h"
+#include "playback/PreviewController.h"
 
 namespace
 {
@@ -12,29 +14,33 @@ enum AlertResults
     second = 2
 };
 
-juce::String masterNameOf (MainComponent& screen, const juce::File& setFolder)
+juce::String masterNameOf (const Project& project, const juce::File& setFolder)
 {
-    return ApprovalPage::masterNameOf (screen.getStudioMaster().isOpen() ? setFolder : juce::File(),
-                                       screen.getClientDetails().jobNumber, screen.getDisc().title);
+    return ApprovalPage::masterNameOf (project.getStudioMaster().isOpen() ? setFolder : juce::File(),
+                                       project.getClient().jobNumber, project.getDisc().title);
 }
 } // namespace
 
-MasterApproval::MasterApproval (MainComponent& mainScreen) : screen (mainScreen) {}
+MasterApproval::MasterApproval (Project& projectApproved, PreviewController& previewStopped,
+                                ProjectDocument& projectDocument)
+    : project (projectApproved), preview (previewStopped), document (projectDocument)
+{
+}
 
-bool MasterApproval::hasMaster() const { return ! screen.getDisc().items.isEmpty(); }
+bool MasterApproval::hasMaster() const { return ! project.getDisc().items.isEmpty(); }
 
 juce::File MasterApproval::finishedMaster()
 {
-    screen.getPreview().stopForStep();
-    const auto folder = screen.getExports().fileSetFolder();
-    if (folder != juce::File() || ! screen.finishProject())
+    preview.stopForStep();
+    const auto folder = project.getMaster().fileSetFolder();
+    if (folder != juce::File() || ! project.finishProject())
         return folder;
-    return screen.getExports().fileSetFolder();
+    return project.getMaster().fileSetFolder();
 }
 
 std::optional<MasterChecksums> MasterApproval::checksumsOf (const juce::File& setFolder) const
 {
-    return ApprovalPage::checksumsOf (setFolder, screen.getDisc());
+    return ApprovalPage::checksumsOf (setFolder, project.getDisc());
 }
 
 std::optional<MasterApproval::Finished> MasterApproval::finishedWithChecksums()
@@ -62,7 +68,7 @@ void MasterApproval::exportPage()
     if (parent == juce::File())
         return;
 
-    const auto name = juce::File::createLegalFileName ("Approval " + masterNameOf (screen, master));
+    const auto name = juce::File::createLegalFileName ("Approval " + masterNameOf (project, master));
     AlertRequest packing;
     packing.icon = MessageIcon::question;
     packing.title = "Export Approval Page";
@@ -74,8 +80,8 @@ void MasterApproval::exportPage()
         return;
 
     const auto target = parent.getChildFile (name);
-    ApprovalPageExport job (ApprovalPage::describe (screen.getDisc(), sums, screen.getClientDetails().jobNumber,
-                                                    masterNameOf (screen, master), nullptr),
+    ApprovalPageExport job (ApprovalPage::describe (project.getDisc(), sums, project.getClient().jobNumber,
+                                                    masterNameOf (project, master), nullptr),
                             master, target, choice == second);
     if (! job.run())
         return;
@@ -127,29 +133,31 @@ void MasterApproval::record()
         return;
     }
 
-    recorded = verdict.approval;
-    screen.getDocument().changed();
+    const auto& approval = *verdict.approval;
+    project.setApproval (approval);
+    document.changed();
     ui.showMessage (MessageIcon::information, "Approval Recorded",
-                    "The approval of " + recorded->approver + " (" + recorded->date
+                    "The approval of " + approval.approver + " (" + approval.date
                         + ") was recorded for this master. The PQ sheet shows it.",
                     "OK");
 }
 
 std::optional<ClientApproval> MasterApproval::approvalOf (const juce::File& setFolder) const
 {
+    const auto& recorded = project.getApproval();
     if (! recorded.has_value() || setFolder == juce::File())
         return std::nullopt;
-    const auto sums = MasterChecksums::of (setFolder, ApprovalPage::audioImageOf (screen.getDisc()));
+    const auto sums = MasterChecksums::of (setFolder, ApprovalPage::audioImageOf (project.getDisc()));
     return sums.has_value() && recorded->approves (*sums) ? recorded : std::nullopt;
 }
 
 bool MasterApproval::confirmDelivery()
 {
-    const auto master = screen.getExports().fileSetFolder();
+    const auto master = project.getMaster().fileSetFolder();
     if (approvalOf (master).has_value())
         return true;
 
-    return confirmUnapprovedDelivery (recorded, UserInteraction::current());
+    return confirmUnapprovedDelivery (project.getApproval(), UserInteraction::current());
 }
 
 juce::StringArray MasterApproval::describe (const ClientApproval& approval)

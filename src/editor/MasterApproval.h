@@ -6,7 +6,9 @@
 
 #include <optional>
 
-class MainComponent;
+class PreviewController;
+class Project;
+class ProjectDocument;
 
 // The client's approval of the master: the approval page exported for the client (File > Export
 // Approval Page...), the approval text brought back and recorded in the project (File > Record
@@ -14,7 +16,8 @@ class MainComponent;
 class MasterApproval
 {
 public:
-    explicit MasterApproval (MainComponent& screen);
+    // The preview stops before the master is finished.
+    MasterApproval (Project& project, PreviewController& preview, ProjectDocument& document);
 
     bool hasMaster() const;
 
@@ -29,10 +32,6 @@ public:
     // Before the finished master goes out: true when it was approved, or when the user goes on
     // without an approval after the reminder.
     bool confirmDelivery();
-
-    // The approval recorded in the project, if any, and whether it is of this master.
-    const std::optional<ClientApproval>& getRecorded() const { return recorded; }
-    void setRecorded (std::optional<ClientApproval> approval) { recorded = std::move (approval); }
 
     // The recorded approval when it approves the master in that folder (a DDP file set).
     std::optional<ClientApproval> approvalOf (const juce::File& setFolder) const;
@@ -53,8 +52,9 @@ private:
     std::optional<MasterChecksums> checksumsOf (const juce::File& setFolder) const;
     juce::String readText();
 
-    MainComponent& screen;
-    std::optional<ClientApproval> recorded;
+    Project& project;
+    PreviewController& preview;
+    ProjectDocument& document;
 
     JUCE_DECLARE_NON_COPYABLE (MasterApproval)
 };

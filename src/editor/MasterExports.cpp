@@ -1,12 +1,22 @@
 #include "editor/MasterExports.h"
 
-#include "editor/MainComponent.h"
+#include "editor/MasterApproval.h"
+#include "editor/MasterPreflight.h"
 #include "editor/PQSheetView.h"
+#include "editor/PreflightWindow.h"
+#include "editor/Project.h"
 #include "formats/CueWavExport.h"
+#include "playback/PreviewController.h"
 
-MasterExports::MasterExports (MainComponent& mainScreen) : screen (mainScreen) {}
+MasterExports::MasterExports (Project& projectShown, MasterPreflight& preflightShown, PreflightWindow& window,
+                              PreviewController& previewStopped, const MasterApproval& approvalShown,
+                              juce::Component& over)
+    : project (projectShown), preflight (preflightShown), preflightWindow (window), preview (previewStopped),
+      approval (approvalShown), screen (over)
+{
+}
 
-bool MasterExports::hasMaster() const { return ! screen.getDisc().items.isEmpty(); }
+bool MasterExports::hasMaster() const { return ! project.getDisc().items.isEmpty(); }
 
 void MasterExports::exportCueWav()
 {
@@ -14,7 +24,7 @@ void MasterExports::exportCueWav()
     if (! hasMaster())
         return;
 
-    screen.getPreview().stopForStep();
+    preview.stopForStep();
     FileChooserRequest request;
     request.title = "Choose the folder for the CUE sheet and the WAV files...";
     const auto folder = ui.chooseFolder (request);
@@ -22,7 +32,7 @@ void MasterExports::exportCueWav()
         return;
 
     // The export only reads the disc, though its reader asks for it whole.
-    if (CueWavExport (screen.getProject().getDiscToReplace(), folder).run())
+    if (CueWavExport (project.getDiscToReplace(), folder).run())
         ui.showMessage (MessageIcon::information, "Export finished",
                         "The CUE sheet and the WAV files were written to " + folder.getFullPathName() + ".", "OK");
 }
@@ -32,9 +42,9 @@ void MasterExports::showPQSheet()
     if (! hasMaster())
         return;
 
-    screen.getPreview().stopForStep();
+    preview.stopForStep();
     // The sheet's preflight page holds the figures of the audio.
-    if (! screen.getPreflightWindow().waitForFigures())
+    if (! preflightWindow.waitForFigures())
         return;
 
     PQSheetView view (makePQSheet());
@@ -43,29 +53,16 @@ void MasterExports::showPQSheet()
 
 PQSheet MasterExports::makePQSheet() const
 {
-    const auto setFolder = fileSetFolder();
-    const auto& studio = screen.getStudioMaster();
-    const auto name = PQSheet::masterNameOf (studio.isOpen() ? studio.getFolder() : juce::File(),
-                                             screen.getClientDetails().jobNumber);
+    const auto setFolder = project.getMaster().fileSetFolder();
+    const auto& studio = project.getStudioMaster();
+    const auto name =
+        PQSheet::masterNameOf (studio.isOpen() ? studio.getFolder() : juce::File(), project.getClient().jobNumber);
 
     auto sheet = PQSheet::of (
-        screen.getDisc(),
+        project.getDisc(),
         setFolder == juce::File() ? std::vector<DDPChecksums::Line>() : PQSheet::checksumsOf (setFolder), name);
-    sheet.setPreflight (screen.getPreflight().makeReport().toText ("Preflight of " + name));
-    if (const auto approval = screen.getApproval().approvalOf (setFolder))
-        sheet.approval = MasterApproval::describe (*approval);
+    sheet.setPreflight (preflight.makeReport().toText ("Preflight of " + name));
+    if (const auto approved = approval.approvalOf (setFolder))
+        sheet.approval = MasterApproval::describe (*approved);
     return sheet;
-}
-
-juce::File MasterExports::fileSetFolder() const
-{
-    auto& studio = screen.getStudioMaster();
-    if (studio.isOpen())
-        return studio.getFolder();
-
-    const auto& exported = screen.getExportFolder();
-    const auto& items = screen.getDisc().items;
-    const auto playsExport =
-        exported != juce::File() && ! items.isEmpty() && juce::File (items.getFirst()->folder) == exported;
-    return playsExport ? exported : juce::File();
 }

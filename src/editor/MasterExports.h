@@ -2,14 +2,22 @@
 
 #include "formats/PQSheet.h"
 
-class MainComponent;
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MasterApproval;
+class MasterPreflight;
+class PreflightWindow;
+class PreviewController;
+class Project;
 
 // What the main screen gives of any master, its own or a studio's: the CUE sheet with WAV files,
 // and the PQ sheet on screen and as PDF.
 class MasterExports
 {
 public:
-    explicit MasterExports (MainComponent& screen);
+    // The sheet opens over the screen; the preview stops first.
+    MasterExports (Project& project, MasterPreflight& preflight, PreflightWindow& preflightWindow,
+                   PreviewController& preview, const MasterApproval& approval, juce::Component& screen);
 
     bool hasMaster() const;
 
@@ -23,12 +31,13 @@ public:
     // and the client's approval when it is of this master.
     PQSheet makePQSheet() const;
 
-    // The DDP image the disc plays from (the studio's, or the one finished from the project); none
-    // while the disc plays its source files.
-    juce::File fileSetFolder() const;
-
 private:
-    MainComponent& screen;
+    Project& project;
+    MasterPreflight& preflight;
+    PreflightWindow& preflightWindow;
+    PreviewController& preview;
+    const MasterApproval& approval;
+    juce::Component& screen;
 
     JUCE_DECLARE_NON_COPYABLE (MasterExports)
 };

@@ -1,5 +1,7 @@
 #include "editor/Project.h"
 
+#include "editor/DiscCheck.h"
+
 #include <utility>
 
 //==================================================================================================
@@ -50,7 +52,15 @@ void DiscEdit::rename (const juce::String& name)
 //==================================================================================================
 Project::Project (MasterType type) : masterType (type) {}
 
-Project::~Project() { jassert (runningJob == nullptr); }
+Project::~Project()
+{
+    jassert (runningJob == nullptr);
+    getScratchAudioFile().deleteFile();
+}
+
+juce::File Project::getTemporaryFolder() { return juce::File::getSpecialLocation (juce::File::tempDirectory); }
+
+juce::File Project::getScratchAudioFile() { return getTemporaryFolder().getChildFile ("audio.wav"); }
 
 void Project::setMasterType (MasterType type)
 {
@@ -64,11 +74,109 @@ bool Project::isLocked() const
            || stage == ProjectStage::delivered;
 }
 
+void Project::setClient (const ClientDetails& details)
+{
+    client = details;
+    tell (projectState);
+}
+
+void Project::setApproval (std::optional<ClientApproval> recorded)
+{
+    approval = std::move (recorded);
+    tell (projectState);
+}
+
+ProjectState Project::getState() const
+{
+    return {
+        (int) masterType, client.jobNumber, client.serverNumber, client.emailAddress, testCdBurned, stage, approval
+    };
+}
+
 void Project::discReplaced()
 {
     ++generation;
     undoManager.clearUndoHistory();
 }
+
+void Project::clearDisc()
+{
+    disc.reset();
+    getScratchAudioFile().deleteFile();
+    discReplaced();
+    tell (wholeDisc);
+}
+
+void Project::showDisc (const CDItem& shown)
+{
+    disc.copyContentsFrom (shown);
+    tell (wholeDisc);
+}
+
+//==================================================================================================
+// A studio's image and the master made before belong to the project being replaced: they go.
+void Project::newProject()
+{
+    client = {};
+    startAnew();
+}
+
+void Project::startAnew()
+{
+    studio.close();
+    master.discard();
+    clearDisc();
+    approval.reset();
+    restoreStage (ProjectStage::editing, false);
+}
+
+void Project::restore (const CDItem& opened, const ProjectState& state)
+{
+    studio.close();
+    master.discard();
+    clearDisc();
+    disc.copyContentsFrom (opened);
+    masterType = static_cast<MasterType> (state.masterType);
+    client = { state.jobNumber, state.serverNumber, state.emailAddress };
+    approval = state.approval;
+    stage = state.stage;
+    testCdBurned = state.testCdBurned;
+
+    // A studio's image is where its audio is read from, wherever the user found it again.
+    if (masterType == MasterType::ddpImage)
+        for (const auto* item : disc.items)
+            if (item->fileName.isNotEmpty())
+            {
+                studio.resume (juce::File (item->folder));
+                break;
+            }
+
+    tell (wholeDisc | projectState);
+}
+
+bool Project::openStudioMaster (const juce::File& folder)
+{
+    const auto opened = folder == juce::File() ? studio.choose() : studio.open (folder);
+    if (opened)
+    {
+        // A new project: the master exported for the one it replaced goes, and its steps start over.
+        master.discard();
+        restoreStage (ProjectStage::editing, false);
+    }
+    return opened;
+}
+
+int Project::checkDisc (UserInteraction& ui)
+{
+    return DiscCheck::check (disc, ui,
+                             [this]
+                             {
+                                 for (auto* listener : listeners)
+                                     listener->mcnCheckDigitQuestioned();
+                             });
+}
+
+bool Project::mayDeliverMaster() { return masterType != MasterType::ddpImage || studio.mayDeliver(); }
 
 ProjectSituation Project::getSituation() const
 {
@@ -168,6 +276,7 @@ bool Project::editAgain (UserInteraction& ui)
         return false;
 
     restoreStage (ProjectStage::editing, false);
+    master.restoreSources();
     return true;
 }
 
@@ -220,9 +329,17 @@ void Project::stopForQuit()
 
 //==================================================================================================
 // The undoable actions report here, when they are performed, undone or redone.
-void Project::itemsChanged() { tell (discItems); }
+void Project::itemsChanged()
+{
+    master.discEdited();
+    tell (discItems);
+}
 
-void Project::discTextsChanged() { tell (discTexts); }
+void Project::discTextsChanged()
+{
+    master.discEdited();
+    tell (discTexts);
+}
 
 // A finished master that is changed must be made again.
 void Project::edited()

@@ -3,7 +3,10 @@
 #include "app/Job.h"
 #include "disc/CDItem.h"
 #include "disc/DiscView.h"
+#include "editor/ProjectMaster.h"
 #include "editor/ProjectRules.h"
+#include "editor/StudioMaster.h"
+#include "upload/ClientInformation.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -16,7 +19,8 @@ enum ProjectChange
 {
     discItems = 1,
     discTexts = 2,
-    projectState = 8, // the stage, the test CD or the kind of master
+    wholeDisc = 4, // another disc, or the same read back from its master
+    projectState = 8, // the stage, the test CD, the kind of master, the client or the approval
     activity = 32 // a job started or ended
 };
 
@@ -26,6 +30,8 @@ class ProjectListener
 public:
     virtual ~ProjectListener() = default;
     virtual void projectChanged (Project&, int changes) = 0;
+    // The check of the disc is about to ask about the MCN's check digit.
+    virtual void mcnCheckDigitQuestioned() {}
 };
 
 // One change of the disc, undone as a whole: the only way to change a project's disc. It exists
@@ -59,8 +65,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (DiscEdit)
 };
 
-// A project: the disc with its undo history, the kind of master, how far the work has gone and
-// the job that runs for it. Its rules (ProjectRules) are kept here, by the operations themselves:
+// A project: the disc with its undo history, the kind of master, the client, how far the work has
+// gone, the master made from it or the studio's master it is, and the job that runs for it. Its rules (ProjectRules) are kept here, by the operations themselves:
 // no view can change the disc but through beginEdit(), which refuses what the stage forbids.
 // Message thread only.
 class Project : public JobStarter, private DiscView
@@ -77,6 +83,19 @@ public:
     // studio's image.
     bool isLocked() const;
 
+    const ClientDetails& getClient() const { return client; }
+    void setClient (const ClientDetails& details);
+    // The client's approval, as recorded.
+    const std::optional<ClientApproval>& getApproval() const { return approval; }
+    void setApproval (std::optional<ClientApproval> recorded);
+    // What a project file keeps besides the disc.
+    ProjectState getState() const;
+
+    ProjectMaster& getMaster() { return master; }
+    const ProjectMaster& getMaster() const { return master; }
+    StudioMaster& getStudioMaster() { return studio; }
+    const StudioMaster& getStudioMaster() const { return studio; }
+
     const CDItem& getDisc() const { return disc; }
     // The disc as a whole, for the operations that replace it (a new, opened or copied project, a
     // master read back after its export); they call discReplaced() afterwards. Edits go through
@@ -84,6 +103,33 @@ public:
     CDItem& getDiscToReplace() { return disc; }
     // The disc is another one now: its undo history goes, and cells typed for the old one are stale.
     void discReplaced();
+    // An empty disc, for a project started anew.
+    void clearDisc();
+    // A copy of the disc given.
+    void showDisc (const CDItem& shown);
+    // The disc was replaced as a whole through getDiscToReplace(): the views show it.
+    void discShown() { tell (wholeDisc); }
+
+    // The project as a whole: a new one of the same kind of master, or one opened or recovered.
+    void newProject();
+    // Another disc for the same client (a CD about to be copied): the master made before, the
+    // studio's image, the approval and the stage go.
+    void startAnew();
+    void restore (const CDItem& opened, const ProjectState& state);
+    // Opens a studio's DDP image (the one the user chooses when no folder is given) as the master
+    // of a project started anew; false when none was opened.
+    bool openStudioMaster (const juce::File& folder = {});
+    // DiscCheck of the disc; the listeners hear of a questioned MCN check digit first.
+    int checkDisc (UserInteraction& ui = UserInteraction::current());
+    // Checks the disc and makes the master (ProjectMaster::finish).
+    bool finishProject (UserInteraction& ui = UserInteraction::current()) { return master.finish (ui); }
+    // A studio's image goes out only when its checksums allow; a master of this program is checked
+    // when it is finished.
+    bool mayDeliverMaster();
+
+    // Where the masters are made, and the scratch audio that goes with the project.
+    static juce::File getTemporaryFolder();
+    static juce::File getScratchAudioFile();
     // Changes whenever the disc is replaced.
     juce::uint32 getGeneration() const { return generation; }
 
@@ -115,7 +161,8 @@ public:
     bool recordTestCd();
     // The plant has the master and has been told.
     void recordDelivery();
-    // Asks, and makes a master locked by its test CD editable again; the test CD no longer counts.
+    // Asks, and makes a master locked by its test CD editable again; the test CD no longer counts,
+    // the table holds the disc as made from its sources again, and the master made from it goes.
     bool editAgain (UserInteraction& ui = UserInteraction::current());
 
     // Jobs: one at a time, none while quitting.
@@ -144,6 +191,7 @@ public:
 
 private:
     friend class DiscEdit;
+    friend class ProjectMaster;
     void itemsChanged() override;
     void discTextsChanged() override;
     void edited();
@@ -152,6 +200,8 @@ private:
     CDItem disc;
     juce::UndoManager undoManager { 30000, 30 };
     MasterType masterType;
+    ClientDetails client;
+    std::optional<ClientApproval> approval;
     ProjectStage stage = ProjectStage::editing;
     bool testCdBurned = false;
     bool previewPlaying = false;
@@ -160,6 +210,8 @@ private:
     std::optional<Work> runningWork;
     juce::uint32 generation = 0;
     juce::Array<ProjectListener*> listeners;
+    ProjectMaster master { *this };
+    StudioMaster studio { *this };
 
     JUCE_DECLARE_NON_COPYABLE (Project)
 };

@@ -1,7 +1,6 @@
 #include "editor/ProjectDocument.h"
 
 #include "app/StoredSettings.h"
-#include "editor/MainComponent.h"
 #include "formats/DDPReader.h"
 #include "formats/MasterCopy.h"
 
@@ -17,20 +16,29 @@ juce::String displayName (const juce::File& file) { return file.getFileNameWitho
 
 bool isAudioFile (const juce::File& file)
 {
-    return file.hasFileExtension (juce::String (MainComponent::audioFilePatterns).removeCharacters ("*"));
+    return file.hasFileExtension (juce::String (CDItem::audioFilePatterns).removeCharacters ("*"));
 }
 } // namespace
 
-ProjectDocument::ProjectDocument (MainComponent& mainScreen) : screen (mainScreen)
+ProjectDocument::ProjectDocument (Project& projectKept) : project (projectKept)
 {
     recentProjects.setMaxNumberOfItems (recentProjectsKept);
     recentProjects.restoreFromString (StoredSettings::getInstance()->getProps().getValue (recentProjectsKey));
+    project.addListener (this);
 }
 
 ProjectDocument::~ProjectDocument()
 {
+    project.removeListener (this);
     stopTimer();
     recovery.remove();
+}
+
+// The edits of the disc; the steps tell of the changes of the project's state.
+void ProjectDocument::projectChanged (Project&, int changes)
+{
+    if ((changes & (discItems | discTexts)) != 0)
+        changed();
 }
 
 std::optional<int> ProjectDocument::readStartProject (const juce::File& projectFile)
@@ -93,7 +101,7 @@ void ProjectDocument::timerCallback()
     stopTimer();
     auto snapshot = std::make_unique<CDItem>();
     snapshot->copyContentsFrom (discToKeep());
-    recovery.write (std::move (snapshot), currentState(), file);
+    recovery.write (std::move (snapshot), project.getState(), file);
 }
 
 juce::String ProjectDocument::getWindowTitle (const juce::String& appName) const
@@ -109,50 +117,15 @@ void ProjectDocument::setFile (const juce::File& newFile, bool changedSinceSaved
 {
     file = newFile;
     changedSinceSave = changedSinceSaved;
-    screen.setHeader (false);
+    if (onTitleChanged != nullptr)
+        onTitleChanged();
 }
 
 //==================================================================================================
 const CDItem& ProjectDocument::discToKeep() const
 {
-    const auto* made = screen.getDiscAsMade();
-    return made != nullptr ? *made : screen.getDisc();
-}
-
-ProjectState ProjectDocument::currentState() const
-{
-    const auto& client = screen.getClientDetails();
-    const auto& project = screen.getProject();
-    return { (int) project.getMasterType(),
-             client.jobNumber,
-             client.serverNumber,
-             client.emailAddress,
-             project.hasTestCd(),
-             project.getStage(),
-             screen.getApproval().getRecorded() };
-}
-
-void ProjectDocument::applyState (const ProjectState& state)
-{
-    auto& project = screen.getProject();
-    project.setMasterType (static_cast<MasterType> (state.masterType));
-    screen.getSteps().showMasterType (project.getMasterType());
-    screen.getClientDetails() = { state.jobNumber, state.serverNumber, state.emailAddress };
-    if (screen.getClientDetails().isComplete())
-        screen.getFTPproperties();
-    project.restoreStage (state.stage, state.testCdBurned);
-    screen.getApproval().setRecorded (state.approval);
-
-    // A studio's image is where its audio is read from, wherever the user found it again.
-    if (project.getMasterType() == MasterType::ddpImage)
-        for (const auto* item : screen.getDisc().items)
-            if (item->fileName.isNotEmpty())
-            {
-                screen.getStudioMaster().resume (juce::File (item->folder));
-                break;
-            }
-
-    screen.getSteps().showProjectState();
+    const auto* made = project.getMaster().getDiscAsMade();
+    return made != nullptr ? *made : project.getDisc();
 }
 
 std::unique_ptr<ProjectDocument::Opened> ProjectDocument::read (const juce::File& from, const juce::File& projectFile)
@@ -164,11 +137,7 @@ std::unique_ptr<ProjectDocument::Opened> ProjectDocument::read (const juce::File
 
 void ProjectDocument::show (Opened& opened)
 {
-    screen.getPreview().stopForStep();
-    screen.discardExport();
-    screen.newProject();
-    screen.showDisc (opened.disc);
-    applyState (opened.state);
+    project.restore (opened.disc, opened.state);
     setFile (opened.file, false);
     recovery.remove();
 }
@@ -229,61 +198,50 @@ void ProjectDocument::newProject()
     if (! saveChangesIfWanted())
         return;
 
-    screen.getPreview().stopForStep();
-    screen.discardExport();
-    screen.newProject();
-    applyState ({ (int) screen.getProject().getMasterType(), {}, 0, {}, false, ProjectStage::editing });
+    project.newProject();
     startedAnew();
 }
 
-bool ProjectDocument::hasMaster() const { return screen.getExportFolder().isDirectory(); }
+bool ProjectDocument::hasMaster() const { return project.getMaster().hasExport(); }
 
 void ProjectDocument::keepMaster()
 {
     if (hasMaster())
-        MasterCopy::keep (screen.getExportFolder(), screen.getCipher());
+        MasterCopy::keep (project.getMaster().getExportFolder(), project.getMaster().getCipher());
 }
 
-void ProjectDocument::openDropped (const juce::StringArray& paths)
+ProjectDocument::DroppedFiles ProjectDocument::classifyDropped (const juce::StringArray& paths, UserInteraction& ui)
 {
-    juce::Array<juce::File> audio;
+    DroppedFiles dropped;
     juce::StringArray unknown;
     for (const auto& path : paths)
     {
-        const juce::File dropped (path);
-        if (dropped.hasFileExtension (ProjectFile::fileExtension))
+        const juce::File file (path);
+        if (file.hasFileExtension (ProjectFile::fileExtension))
         {
-            open (dropped);
-            return;
+            dropped.projectFile = file;
+            return dropped;
         }
 
-        if (dropped.isDirectory() && DDPReader::findInFolder (dropped, "ddpms").existsAsFile())
+        if (file.isDirectory() && DDPReader::findInFolder (file, "ddpms").existsAsFile())
         {
-            screen.getSteps().openStudioMaster (dropped);
-            return;
+            dropped.ddpFolder = file;
+            return dropped;
         }
 
-        if (dropped.isDirectory())
-            audio.addArray (dropped.findChildFiles (juce::File::findFiles, true, MainComponent::audioFilePatterns));
-        else if (isAudioFile (dropped))
-            audio.add (dropped);
+        if (file.isDirectory())
+            dropped.audioFiles.addArray (file.findChildFiles (juce::File::findFiles, true, CDItem::audioFilePatterns));
+        else if (isAudioFile (file))
+            dropped.audioFiles.add (file);
         else
-            unknown.add (dropped.getFileName());
+            unknown.add (file.getFileName());
     }
 
     if (! unknown.isEmpty())
-        UserInteraction::current().showError ((unknown.size() == 1 ? "The file " : "The files ")
-                                              + unknown.joinIntoString (", ")
-                                              + " cannot be opened here: drop a project (" + ProjectFile::fileExtension
-                                              + "), the folder of a DDP image, or audio files (WAV, AIFF or FLAC).");
-
-    if (audio.isEmpty())
-        return;
-
-    if (screen.getProject().getMasterType() != MasterType::files)
-        UserInteraction::current().showError ("Audio files can only be added to a master of individual files.");
-    else
-        screen.getSteps().stepOne (audio);
+        ui.showError ((unknown.size() == 1 ? "The file " : "The files ") + unknown.joinIntoString (", ")
+                      + " cannot be opened here: drop a project (" + ProjectFile::fileExtension
+                      + "), the folder of a DDP image, or audio files (WAV, AIFF or FLAC).");
+    return dropped;
 }
 
 void ProjectDocument::startedAnew()
@@ -325,7 +283,7 @@ bool ProjectDocument::saveAs()
 
 bool ProjectDocument::saveTo (const juce::File& target)
 {
-    if (! ProjectFile::save (target, discToKeep(), currentState()))
+    if (! ProjectFile::save (target, discToKeep(), project.getState()))
         return false;
 
     // Saved work needs no recovery.
@@ -340,11 +298,11 @@ bool ProjectDocument::saveTo (const juce::File& target)
 // A table edited after the master was made holds the master's audio, which goes at exit.
 void ProjectDocument::warnIfKeptAudioIsTemporary()
 {
-    const auto exported = screen.getExportFolder();
-    if (exported == juce::File() || screen.getDiscAsMade() != nullptr)
+    const auto exported = project.getMaster().getExportFolder();
+    if (exported == juce::File() || project.getMaster().getDiscAsMade() != nullptr)
         return;
 
-    for (const auto* item : screen.getDisc().items)
+    for (const auto* item : project.getDisc().items)
         if (item->fileName.isNotEmpty() && juce::File (item->folder) == exported)
         {
             UserInteraction::current().showWarning (

@@ -1,28 +1,31 @@
 #pragma once
 
+#include "editor/Project.h"
 #include "formats/RecoveryFile.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <functional>
 #include <optional>
-
-class MainComponent;
 
 // The work on the main screen as a document: the project file it was opened from or saved to,
 // whether it changed since, the File commands (new, open, save, save as) with the question before
 // changed work would be replaced or closed, and the recovery file that every change is written to
-// shortly after it was made.
-class ProjectDocument : private juce::Timer
+// shortly after it was made. Its callers stop the preview before the project is replaced.
+class ProjectDocument : private ProjectListener, private juce::Timer
 {
 public:
-    explicit ProjectDocument (MainComponent& screen);
+    explicit ProjectDocument (Project& project);
     ~ProjectDocument() override; // a clean close: the recovery file goes
+
+    // Called whenever the file or the mark of unsaved changes changes (the window's title).
+    std::function<void()> onTitleChanged;
 
     // At start-up, before the screen's table is made: offers the work that a crash left behind,
     // else reads the project file given to the program (if any). The master type of what was read.
     std::optional<int> readStartProject (const juce::File& projectFile);
 
-    // Once the screen is built: shows what readStartProject read.
+    // Once the screen is built: puts what readStartProject read into the project.
     void showStartProject();
 
     // An edit of the disc or of the project's state.
@@ -49,19 +52,24 @@ public:
     bool hasMaster() const;
     void keepMaster();
 
-    // What was dropped on the screen: a project file opens, a DDP image folder opens as the master; audio files, and
-    // those inside dropped folders, are added as "Load Files" adds them. Any other file is named in a
-    // message.
-    void openDropped (const juce::StringArray& paths);
+    // What was dropped on the screen: the first project file or DDP image folder, else the audio
+    // files (those inside dropped folders too). Any other file is named in a message.
+    struct DroppedFiles
+    {
+        juce::File projectFile, ddpFolder;
+        juce::Array<juce::File> audioFiles;
+    };
+    static DroppedFiles classifyDropped (const juce::StringArray& paths,
+                                         UserInteraction& ui = UserInteraction::current());
 
-    // The screen replaced the disc by a new one (a copied CD): the work belongs to no file yet.
+    // The disc was replaced by a new one (a copied CD, a studio's image): the work belongs to no file yet.
     void startedAnew();
 
     // Before changed work is replaced or closed: "Save", "Don't Save" or "Cancel". True to go on.
     bool saveChangesIfWanted();
 
 private:
-    ProjectState currentState() const;
+    void projectChanged (Project&, int changes) override;
     // The disc of the sources, not of the temporary master the table may show (it goes at exit).
     const CDItem& discToKeep() const;
     struct Opened
@@ -75,7 +83,6 @@ private:
     std::unique_ptr<Opened> read (const juce::File& from, const juce::File& projectFile);
     void show (Opened& opened);
     bool load (const juce::File& from, const juce::File& projectFile);
-    void applyState (const ProjectState& state);
     std::unique_ptr<Opened> offerRecovery();
     void setFile (const juce::File& newFile, bool changedSinceSaved);
     bool saveTo (const juce::File& target);
@@ -83,7 +90,7 @@ private:
     void rememberRecent (const juce::File& projectFile);
     void timerCallback() override;
 
-    MainComponent& screen;
+    Project& project;
     juce::File file;
     bool changedSinceSave = false;
     int changeCount = 0;

@@ -1,16 +1,25 @@
 #include "editor/ProjectSteps.h"
 
 #include "app/StoredSettings.h"
-#include "editor/MainComponent.h"
+#include "drive/AudioBurnerDialog.h"
+#include "drive/RipperDialog.h"
+#include "editor/MasterApproval.h"
+#include "editor/MasterPreflight.h"
+#include "editor/PreflightWindow.h"
+#include "editor/ProjectDocument.h"
+#include "editor/ProjectEdits.h"
+#include "formats/DDPCipher.h"
+#include "playback/PreviewController.h"
 #include "upload/ClientInformation.h"
-#include "upload/MasterUpload.h"
 
 namespace
 {
 constexpr juce::uint32 stepGreen = 0xff00863e;
 }
 
-ProjectSteps::ProjectSteps (MainComponent& mainScreen, const juce::Font& linkFont) : screen (mainScreen)
+ProjectSteps::ProjectSteps (Parts stepParts, const juce::Font& linkFont)
+    : parts (stepParts), project (parts.project), document (parts.document),
+      upload (parts.project.getMaster().getCipher())
 {
     createControls (linkFont);
 }
@@ -67,48 +76,82 @@ void ProjectSteps::buttonClicked (juce::Button* button)
     else if (button == &uploadButton)
         stepThree();
     else if (button == &recommendLink)
-        screen.showBubbleMessage (
+        showBubbleMessage (
             &recommendLink,
             "It is strongly recommended to burn a test CD and listening it through completely before uploading the master.\n\nThis is the best way to detect any errors and ensures an error free transfer to the factory.");
 }
 
+void ProjectSteps::showBubbleMessage (juce::Component* target, const juce::String& text)
+{
+    auto& screen = parts.screen;
+    bubble = std::make_unique<juce::BubbleMessageComponent> (150);
+
+    if (juce::Desktop::canUseSemiTransparentWindows())
+    {
+        bubble->setAlwaysOnTop (true);
+        bubble->addToDesktop (0);
+    }
+    else
+    {
+        screen.addChildComponent (*bubble);
+    }
+
+    // Centred above or below a target near the right edge, the bubble would reach past the
+    // window: it opens to the target's left, and is kept inside the screen whatever its size.
+    bubble->setAllowedPlacement (juce::BubbleComponent::left);
+
+    juce::AttributedString message;
+    message.append (text);
+    message.setJustification (juce::Justification::centred);
+    bubble->showAt (target, message, 0, true, false);
+
+    const auto inside = bubble->isOnDesktop() ? screen.getScreenBounds() : screen.getLocalBounds();
+    bubble->setBounds (bubble->getBounds().constrainedWithin (inside));
+}
+
 //==================================================================================================
+// Asks for missing client details; true once they are complete.
+bool ProjectSteps::askClientDetails()
+{
+    auto details = project.getClient();
+    if (! ClientInformation::ask (details))
+        return false;
+    project.setClient (details);
+    return true;
+}
+
 void ProjectSteps::stepOne (const juce::Array<juce::File>& dropped)
 {
-    auto& project = screen.getProject();
     if (project.getMasterType() == MasterType::ddpImage)
     {
         openStudioMaster();
         return;
     }
 
-    screen.getPreview().stopForStep();
-    bool added = false;
+    parts.preview.stopForStep();
     const bool audioCdMaster = project.getMasterType() == MasterType::audioCD;
     if (! project.check (audioCdMaster ? ProjectOperation::loadMaster : ProjectOperation::addFiles))
         return;
 
     // Copying a CD replaces the disc: changed work is saved first when the user wants it.
-    if (audioCdMaster && ! screen.getDocument().saveChangesIfWanted())
+    if (audioCdMaster && ! document.saveChangesIfWanted())
         return;
 
     // Asking for missing client details never touches the table: files are added to it, and the
     // copy of a CD starts its own new project.
-    if (audioCdMaster || ! screen.getClientDetails().isComplete())
+    if (audioCdMaster || ! project.getClient().isComplete())
     {
-        if (! ClientInformation::ask (screen.getClientDetails()))
+        if (! askClientDetails())
             return;
-
-        screen.getFTPproperties();
-        screen.getDocument().changed();
+        document.changed();
     }
 
     if (audioCdMaster)
     {
-        added = screen.importAudioDisc (MainComponent::getTemporaryFolder());
-        screen.getDocument().startedAnew();
-        if (added)
-            screen.getDocument().changed();
+        const auto copied = importAudioDisc();
+        document.startedAnew();
+        if (copied)
+            document.changed();
     }
     else
     {
@@ -120,132 +163,144 @@ void ProjectSteps::stepOne (const juce::Array<juce::File>& dropped)
             return;
 
         settings.setValue ("defaultpause", *seconds * 75);
-        added = screen.importTrack (screen.selectedRow(), dropped);
+        // Once, for the lists as they stand after the whole edit.
+        if (ProjectEdits::importTrack (project, parts.selection.selectedRow(), dropped))
+            parts.preview.preparePlaylist();
     }
 
     showProjectState();
-    afterStep();
 }
 
 void ProjectSteps::openStudioMaster (const juce::File& folder)
 {
-    screen.getPreview().stopForStep();
+    parts.preview.stopForStep();
 
     // The image replaces the disc: changed work is saved first when the user wants it.
-    if (! screen.getDocument().saveChangesIfWanted())
-        return;
-
-    auto& project = screen.getProject();
-    if (! project.check (ProjectOperation::loadMaster))
+    if (! document.saveChangesIfWanted() || ! project.check (ProjectOperation::loadMaster))
         return;
 
     project.setMasterType (MasterType::ddpImage);
-    showMasterType (MasterType::ddpImage);
+    if (! project.getClient().isComplete() && ! askClientDetails())
+        return;
 
-    if (! screen.getClientDetails().isComplete())
+    if (project.openStudioMaster (folder))
     {
-        if (! ClientInformation::ask (screen.getClientDetails()))
-            return;
-        screen.getFTPproperties();
-    }
-
-    auto& studio = screen.getStudioMaster();
-    const auto opened = folder == juce::File() ? studio.choose() : studio.open (folder);
-    if (opened)
-    {
-        // A new project: the master exported for the one it replaced goes, and its steps start over.
-        screen.discardExport();
-        project.restoreStage (ProjectStage::editing, false);
-        screen.getDocument().startedAnew();
-        screen.getDocument().changed();
+        document.startedAnew();
+        document.changed();
     }
 
     // The studio's master is final: its audio positions and codes are proofed, not edited.
     showProjectState();
-    afterStep();
+}
+
+// The copy starts a new project: the master of the one it replaces goes with it.
+bool ProjectSteps::importAudioDisc()
+{
+    project.startAnew();
+    bool copied = false;
+    {
+        RipperDialog dialog (&project.getDiscToReplace(), Project::getTemporaryFolder().getFullPathName());
+        dialog.onBusyChanged = reportWork ("A CD is being copied.", [&dialog] { dialog.stopForQuit(); });
+        RipperDialogWindow window ("Copy CD", juce::Colour (0xfff0f0f0), dialog);
+        runDriveDialog (dialog, window, "Copy CD");
+        copied = dialog.ripped;
+    }
+    project.discShown();
+    return copied;
+}
+
+bool ProjectSteps::exportAudioDisc()
+{
+    BurnJob job (project.getDisc());
+    AudioBurnerDialog dialog (job, project);
+    AudioBurnerDialogWindow window ("Burn CD", juce::Colour (0xfff0f0f0), dialog);
+    runDriveDialog (dialog, window, "Burn CD");
+    return job.wasBurned();
+}
+
+std::function<void (bool)> ProjectSteps::reportWork (const juce::String& activity, std::function<void()> stop)
+{
+    return [this, activity, stop] (bool busy)
+    {
+        if (busy)
+            project.workStarted ({ activity, activity + " Stop it and quit?", stop });
+        else
+            project.workEnded();
+    };
+}
+
+void ProjectSteps::runDriveDialog (juce::Component& dialog, juce::DialogWindow& window, const juce::String& title)
+{
+    DialogRequest request;
+    request.title = title;
+    request.content = &dialog;
+    request.centreAround = &parts.screen;
+    request.window = &window;
+    UserInteraction::current().runDialog (request);
 }
 
 void ProjectSteps::stepTwo()
 {
-    screen.getPreview().stopForStep();
-    auto& project = screen.getProject();
+    parts.preview.stopForStep();
 
-    if (! project.check (ProjectOperation::burnTestCd) || ! mayDeliverMaster()
-        || ! screen.getPreflightWindow().allowsStep (false) || ! screen.finishProject() || ! screen.exportAudioDisc())
+    if (! project.check (ProjectOperation::burnTestCd) || ! project.mayDeliverMaster()
+        || ! parts.preflightWindow.allowsStep (false) || ! project.finishProject() || ! exportAudioDisc())
         return;
 
     project.recordTestCd();
-    afterStep();
-    screen.getDocument().changed();
+    document.changed();
 }
 
 void ProjectSteps::editAgain()
 {
-    screen.getPreview().stopForStep();
-    if (! screen.getProject().editAgain())
-        return;
-
-    screen.reopenDiscAsMade();
-    afterStep();
-    screen.getDocument().changed();
+    parts.preview.stopForStep();
+    if (project.editAgain())
+        document.changed();
 }
 
 void ProjectSteps::stepThree()
 {
-    screen.getPreview().stopForStep();
+    parts.preview.stopForStep();
     auto& ui = UserInteraction::current();
 
-    if (tellThePlantAgain())
+    if (tellThePlantAgain() || ! project.check (ProjectOperation::deliver))
         return;
 
-    if (! screen.getProject().check (ProjectOperation::deliver))
-        return;
-
-    if (! screen.getProject().hasTestCd()
+    if (! project.hasTestCd()
         && ! ui.askOkCancel (
             MessageIcon::warning, "Warning!",
             "You have chosen to skip Step 2. We strongly advise you to either burn a test CD or preview your loaded master before proceeding.",
             juce::translate ("Ignore"), juce::translate ("Cancel")))
         return;
 
-    if (! mayDeliverMaster() || ! screen.getPreflightWindow().allowsStep (true) || ! MasterUpload::acknowledge()
-        || ! screen.finishProject() || ! screen.getApproval().confirmDelivery())
+    if (! project.mayDeliverMaster() || ! parts.preflightWindow.allowsStep (true) || ! MasterUpload::acknowledge()
+        || ! project.finishProject() || ! parts.approval.confirmDelivery())
         return;
 
     if (multiDiscToggle.getToggleState()
         && ! askForSlider ("Multi-disc", "Set the current disc number", { 1.0, 100.0, 1.0, 1.0 }).has_value())
         return;
 
-    if (! uploadMaster())
-        return;
-
-    recordDelivery();
+    if (uploadMaster())
+        recordDelivery();
 }
 
 void ProjectSteps::recordDelivery()
 {
     untoldDelivery.reset();
-    screen.getProject().recordDelivery();
-    afterStep();
-    screen.getDocument().changed();
+    project.recordDelivery();
+    document.changed();
 }
 
 // The master that arrived while the plant could not be told is still the project's: the plant is
 // told, nothing is sent again. True when that was the step's whole work.
 bool ProjectSteps::tellThePlantAgain()
 {
-    if (untoldDelivery != screen.getDocument().getChangeCount())
+    if (untoldDelivery != document.getChangeCount())
         return false;
-    if (screen.tellThePlant())
+    if (upload.tellThePlant (project.getClient()))
         recordDelivery();
     return true;
-}
-
-// A studio's image goes out only when its checksums allow; a master of this program is checked
-// when it is finished.
-bool ProjectSteps::mayDeliverMaster()
-{
-    return screen.getProject().getMasterType() != MasterType::ddpImage || screen.getStudioMaster().mayDeliver();
 }
 
 // The master goes to the plant with its preflight report beside it, then the plant is told; a
@@ -254,32 +309,43 @@ bool ProjectSteps::mayDeliverMaster()
 bool ProjectSteps::uploadMaster()
 {
     untoldDelivery.reset();
-    const auto delivered = screen.getProject().getMasterType() == MasterType::ddpImage
-                               ? screen.getStudioMaster().deliver()
-                               : screen.exportFTP (screen.getExportFolder(), 0);
+    const auto delivered =
+        project.getMasterType() == MasterType::ddpImage
+            ? deliverStudioImage()
+            : upload.exportFTP (project.getMaster().getExportFolder(), project.getClient().jobNumber);
     if (! delivered || ! deliverPreflightReport())
         return false;
-    if (screen.tellThePlant())
+    if (upload.tellThePlant (project.getClient()))
         return true;
-    untoldDelivery = screen.getDocument().getChangeCount();
+    untoldDelivery = document.getChangeCount();
     return false;
+}
+
+// The studio's files as it made them, with this program's checksum file when it wrote none.
+bool ProjectSteps::deliverStudioImage()
+{
+    const auto scratch = Project::getTemporaryFolder().getChildFile (DDPCipher::makeRandomToken());
+    const auto set = scratch.createDirectory().wasOk() ? project.getStudioMaster().deliverySet (scratch) : std::nullopt;
+    const auto delivered = set.has_value() && upload.deliverOrRunStage (*set, project.getClient().jobNumber);
+    scratch.deleteRecursively();
+    return delivered;
 }
 
 // The table now plays the finished master, which is measured anew before the report is written.
 bool ProjectSteps::deliverPreflightReport()
 {
-    if (! screen.getPreflightWindow().waitForFigures())
+    if (! parts.preflightWindow.waitForFigures())
         return false;
 
-    const auto job = screen.getClientDetails().jobNumber;
-    return screen.deliverBesideMaster (job + "-preflight.txt",
-                                       screen.getPreflight().makeReport().toText ("Preflight of " + job));
+    const auto job = project.getClient().jobNumber;
+    return upload.deliverBeside (job, job + "-preflight.txt",
+                                 parts.preflight.makeReport().toText ("Preflight of " + job));
 }
 
 //==================================================================================================
 void ProjectSteps::showProjectState()
 {
-    const auto& project = screen.getProject();
+    showMasterType (project.getMasterType());
     const bool hasAudio = ! project.getDisc().items.isEmpty();
     const auto loading =
         project.getMasterType() == MasterType::files ? ProjectOperation::addFiles : ProjectOperation::loadMaster;
@@ -287,14 +353,7 @@ void ProjectSteps::showProjectState()
     burnButton.setEnabled (hasAudio && project.isAllowed (ProjectOperation::burnTestCd));
     uploadButton.setEnabled (hasAudio && project.isAllowed (ProjectOperation::deliver));
     recommendLink.setEnabled (! project.hasTestCd());
-    screen.getDiscFields().setReadOnly (! project.isAllowed (ProjectOperation::editDisc));
     multiDiscToggle.setEnabled (hasAudio && ! project.isLocked());
-}
-
-void ProjectSteps::afterStep()
-{
-    screen.refreshTable();
-    screen.updateCDTextDisplay (false);
 }
 
 std::optional<int> ProjectSteps::askForSlider (const juce::String& title, const juce::String& message,

@@ -1,9 +1,8 @@
 #include "editor/StudioMaster.h"
 
-#include "editor/MainComponent.h"
-#include "formats/DDPCipher.h"
+#include "editor/Project.h"
 
-StudioMaster::StudioMaster (MainComponent& mainScreen) : screen (mainScreen) {}
+StudioMaster::StudioMaster (Project& owner) : project (owner) {}
 
 bool StudioMaster::choose()
 {
@@ -24,7 +23,7 @@ bool StudioMaster::open (const juce::File& imageFolder)
         return false;
     }
 
-    if (! screen.importDDP (imageFolder))
+    if (! project.getMaster().importDDP (imageFolder))
         return false;
 
     folder = imageFolder;
@@ -40,7 +39,7 @@ void StudioMaster::resume (const juce::File& imageFolder)
 
 bool StudioMaster::verify()
 {
-    checked = DDPChecksums::verify (folder, &screen.getCipher());
+    checked = DDPChecksums::verify (folder, &project.getMaster().getCipher());
     if (checked.has_value())
         report (*checked);
     return checked.has_value();
@@ -72,13 +71,4 @@ bool StudioMaster::mayDeliver()
 std::optional<DeliverySet> StudioMaster::deliverySet (const juce::File& scratchFolder)
 {
     return DeliverySet::ofStudioImage (folder, scratchFolder);
-}
-
-bool StudioMaster::deliver()
-{
-    const auto scratch = MainComponent::getTemporaryFolder().getChildFile (DDPCipher::makeRandomToken());
-    const auto set = scratch.createDirectory().wasOk() ? deliverySet (scratch) : std::nullopt;
-    const auto delivered = set.has_value() && screen.deliverFileSet (*set);
-    scratch.deleteRecursively();
-    return delivered;
 }

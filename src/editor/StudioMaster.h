@@ -1,18 +1,19 @@
 #pragma once
 
+#include "app/UserInteraction.h"
 #include "formats/DDPChecksums.h"
 #include "upload/DeliverySet.h"
 
 #include <juce_core/juce_core.h>
 
-class MainComponent;
+class Project;
 
 // A DDP image from a mastering studio as the master: read into the table, its checksums verified,
 // proofed read-only, and delivered as the studio made it. The image folder is never written to.
 class StudioMaster
 {
 public:
-    explicit StudioMaster (MainComponent& screen);
+    explicit StudioMaster (Project& owner);
 
     // Asks for the image folder; true when one was opened.
     bool choose();
@@ -23,6 +24,9 @@ public:
 
     // The image of a reopened project, read into the table already: verified before it is delivered.
     void resume (const juce::File& imageFolder);
+
+    // The project no longer has this image as its master.
+    void close() { resume ({}); }
 
     bool isOpen() const { return folder != juce::File(); }
     const juce::File& getFolder() const { return folder; }
@@ -36,14 +40,11 @@ public:
     // and the user is told. Nothing when that file could not be written.
     std::optional<DeliverySet> deliverySet (const juce::File& scratchFolder);
 
-    // Sends the image to the plant (step 3); false after a message.
-    bool deliver();
-
 private:
     bool verify();
     void report (const DDPChecksums::Report& result);
 
-    MainComponent& screen;
+    Project& project;
     juce::File folder;
     std::optional<DDPChecksums::Report> checked;
 

@@ -8,7 +8,8 @@
 #include "editor/CustomGrid.h"
 #include "editor/CustomGridModel.h"
 #include "editor/DiscCodes.h"
-#include "editor/MainComponent.h"
+#include "editor/ProjectEdits.h"
+#include "playback/PreviewController.h"
 
 namespace
 {
@@ -351,18 +352,18 @@ juce::PopupMenu TableEditor::createContextMenu() const
 void TableEditor::performMenuItem (int itemId)
 {
     const auto s = table->getSelectedRow (0);
-    auto& owner = model->getOwner();
+    auto& project = model->getProject();
     const bool playing = model->isPlaying();
     const bool hasRows = ! disc->items.isEmpty() || ! disc->dataItems.isEmpty();
 
     if (itemId == deleteIndexItem && s >= 0 && s < audioRows() && ! playing)
-        owner.deleteIndex (s);
+        ProjectEdits::deleteIndex (project, s);
     else if (itemId == deleteTrackItem && hasRows && s >= 0 && ! playing)
-        owner.deleteTrack (s);
+        ProjectEdits::deleteTrack (project, s);
     else if (itemId == addPauseItem && hasRows && s >= 0 && ! playing)
-        owner.addPause (s, CDDuration (150));
+        ProjectEdits::addPause (project, s);
     else if (itemId == addIndexPointItem && s >= 0 && s < audioRows() && ! playing)
-        AddIndexPoint::run (owner, s);
+        AddIndexPoint::run (project, model->getPreview().getTransport().getCurrentPosition(), s);
     else if ((itemId == preEmphasisItem || itemId == copyPermittedItem) && ! playing)
         editWith ({}, [this, itemId] { toggleFlag (itemId); });
     else if (itemId == fillIsrcsItem && s >= 0 && s < audioRows() && ! playing)

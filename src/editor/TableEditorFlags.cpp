@@ -2,7 +2,7 @@
 
 #include "disc/UndoableActions.h"
 #include "editor/CustomGridModel.h"
-#include "editor/MainComponent.h"
+#include "editor/Project.h"
 
 // The cell editor's edits of a track's control flags: typed into the track's flags cell, or ticked
 // in the context menu.

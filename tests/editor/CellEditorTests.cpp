@@ -471,7 +471,7 @@ TEST_F (CellEditor, AddIndexPointTakesThePreviewsPositionOrATypedTime)
 
     // The preview stands 1:35 into track 2's index 1 (10 frames of its offset, then its audio).
     ui.clear();
-    screen->setPosition ((disc().items[2]->startTime.getTimeInFrames() + 110) / 75.0);
+    screen->getPreview().setPosition ((disc().items[2]->startTime.getTimeInFrames() + 110) / 75.0);
     addAt ("00:01:35");
     const auto question = ui.getCalls ("alert").back().alert;
     EXPECT_EQ (question.title, "Add Index Point");

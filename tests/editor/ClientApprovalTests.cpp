@@ -19,15 +19,15 @@ protected:
     // and one changed digit when asked.
     juce::File approvalText (bool changeADigit = false)
     {
-        const auto master = screen->getExportFolder();
+        const auto master = screen->getProject().getMaster().getExportFolder();
         auto image = md5sum (master.getChildFile ("IMAGE.DAT"));
         if (changeADigit)
             image = image.replaceSection (0, 1, image[0] == '7' ? "8" : "7");
-        const auto text =
-            "MASTER APPROVAL\n\nJob: " + screen->getClientDetails().jobNumber + "\nMaster: Job "
-            + screen->getClientDetails().jobNumber + "\nDisc: (no title)\n\n" + "Audio image MD5 (IMAGE.DAT): " + image
-            + "\nChecksum file MD5 (MD5-Checksum.md5): " + md5sum (master.getChildFile ("MD5-Checksum.md5"))
-            + "\n\nApproved by: Jane Doe\nDate: 2026-12-13 18:02 (UTC+01:00)\nRemarks:\nLovely.\nGo.";
+        const auto text = "MASTER APPROVAL\n\nJob: " + screen->getProject().getClient().jobNumber + "\nMaster: Job "
+                          + screen->getProject().getClient().jobNumber + "\nDisc: (no title)\n\n"
+                          + "Audio image MD5 (IMAGE.DAT): " + image + "\nChecksum file MD5 (MD5-Checksum.md5): "
+                          + md5sum (master.getChildFile ("MD5-Checksum.md5"))
+                          + "\n\nApproved by: Jane Doe\nDate: 2026-12-13 18:02 (UTC+01:00)\nRemarks:\nLovely.\nGo.";
         const auto file = folder / (changeADigit ? "changed.txt" : "approval.txt");
         file.replaceWithText (text);
         return file;
@@ -45,7 +45,7 @@ TEST_F (ClientApproval, ThePageIsWrittenForTheFinishedMasterAndItsApprovalIsKept
 {
     open();
     loadFiles (makeFiles ({ 400, 300 }));
-    const auto job = screen->getClientDetails().jobNumber;
+    const auto job = screen->getProject().getClient().jobNumber;
     const auto out = folder / "out";
     out.createDirectory();
 
@@ -55,7 +55,7 @@ TEST_F (ClientApproval, ThePageIsWrittenForTheFinishedMasterAndItsApprovalIsKept
     ui.answerAlert (2); // "Folder and .zip"
     run (MainCommands::exportApprovalPageCommand);
     const auto page = out.getChildFile ("Approval Job " + job);
-    ASSERT_TRUE (screen->getExportFolder().isDirectory());
+    ASSERT_TRUE (screen->getProject().getMaster().getExportFolder().isDirectory());
     EXPECT_EQ (ui.getSummaries().strings.getLast(),
                "Export finished: The approval page was written to " + page.getFullPathName() + " and packed into "
                    + page.getFileName()
@@ -83,7 +83,7 @@ TEST_F (ClientApproval, ThePageIsWrittenForTheFinishedMasterAndItsApprovalIsKept
                                                   + job + ", \"(no title)\", master Job " + job
                                                   + ".\n\nIt approves the audio image with the MD5 "))
         << ui.getSummaries()[2];
-    EXPECT_FALSE (screen->getApproval().getRecorded().has_value());
+    EXPECT_FALSE (screen->getProject().getApproval().has_value());
 
     // The client's own text is recorded, shown on the PQ sheet and kept in the project.
     ui.clear();
@@ -107,12 +107,13 @@ TEST_F (ClientApproval, ThePageIsWrittenForTheFinishedMasterAndItsApprovalIsKept
     ASSERT_TRUE (state.approval.has_value());
     EXPECT_EQ (state.approval->approver, "Jane Doe");
     EXPECT_EQ (state.approval->remarks, "Lovely.\nGo.");
-    EXPECT_EQ (state.approval->audioImageDigest, md5sum (screen->getExportFolder().getChildFile ("IMAGE.DAT")));
+    EXPECT_EQ (state.approval->audioImageDigest,
+               md5sum (screen->getProject().getMaster().getExportFolder().getChildFile ("IMAGE.DAT")));
 
     // A change makes another master: the reminder says the approval is for another one.
     ui.clear();
     screen->getProject().getDiscToReplace().mcn = "0724384960650";
-    ASSERT_TRUE (screen->finishProject());
+    ASSERT_TRUE (screen->getProject().finishProject());
     ui.answerOkCancel (true);
     EXPECT_TRUE (screen->getApproval().confirmDelivery());
     EXPECT_TRUE (ui.getSummaries().strings.getLast().startsWith (

@@ -1,4 +1,5 @@
 #include "drive/TestCDAudioFile.h"
+#include "editor/ProjectEdits.h"
 #include "support/MainScreenFixture.h"
 
 #include <map>
@@ -98,7 +99,7 @@ public:
         TestHelpers::pumpMessages (20); // the preview's playlist follows the table
         const auto target = temporary.getChildFile ("master" + juce::String (++exports));
         EXPECT_TRUE (target.createDirectory());
-        EXPECT_TRUE (screen->exportDDP (target)) << ui.getSummaries().joinIntoString ("\n");
+        EXPECT_TRUE (screen->getProject().getMaster().exportDDP (target)) << ui.getSummaries().joinIntoString ("\n");
 
         const auto image = readImage (target.getChildFile ("IMAGE.DAT"));
         EXPECT_TRUE (image == expectedImage (pieces)) << "image differs from the sources";
@@ -148,7 +149,7 @@ public:
     Image playedByPreview (size_t length)
     {
         prepareOutput();
-        screen->setPosition (0.0);
+        screen->getPreview().setPosition (0.0);
         transport().start();
         auto played = renderToEnd();
         if (played.size() < length
@@ -247,7 +248,7 @@ std::vector<EditCase> editCases()
     {
         // With pauses between tracks, track 3 already has one.
         if (t.pauseRowOf (3) < 0)
-            t.screen->addPause (t.firstRowOf (3), CDDuration (150));
+            ProjectEdits::addPause (t.screen->getProject(), t.firstRowOf (3));
     };
     const Piece t1 { "t1.wav" }, t2 { "t2.flac" }, t3a { "t3.aiff", 0, splitFrames * perFrame },
         t3b { "t3.aiff", splitFrames * perFrame }, t4 { "t4.flac" };
@@ -261,7 +262,7 @@ std::vector<EditCase> editCases()
           [] (T& t)
           {
               t.answerYes();
-              t.screen->deleteTrack (t.firstRowOf (2));
+              ProjectEdits::deleteTrack (t.screen->getProject(), t.firstRowOf (2));
           },
           { t1, t3a, t3b, t4 } },
         { "delete an index",
@@ -269,7 +270,7 @@ std::vector<EditCase> editCases()
           [] (T& t)
           {
               t.answerYes();
-              t.screen->deleteIndex (t.rowsOf (3).getLast());
+              ProjectEdits::deleteIndex (t.screen->getProject(), t.rowsOf (3).getLast());
           },
           { t1, t2, t3a, t4 } },
         { "delete the pause between two tracks",
@@ -277,7 +278,7 @@ std::vector<EditCase> editCases()
           [] (T& t)
           {
               t.answerYes();
-              t.screen->deleteIndex (t.pauseRowOf (3));
+              ProjectEdits::deleteIndex (t.screen->getProject(), t.pauseRowOf (3));
           },
           { t1, t2, t3a, t3b, t4 } },
         { "insert files between two tracks",

@@ -1,5 +1,6 @@
 #include "app/StoredSettings.h"
 #include "disc/UndoableActions.h"
+#include "editor/ProjectEdits.h"
 #include "formats/DDPCipher.h"
 
 #include "drive/RipperDialog.h"
@@ -80,10 +81,8 @@ TEST_F (MainScreen, AFilesMasterAsksForTheClientOnceThenAddsToTheDisc)
     EXPECT_EQ (ui.getCalls ("files")[0].title, "Open one or more files...");
     EXPECT_EQ (ui.getCalls ("files")[0].text, "*.wav;*.aif;*.aiff;*.aifc;*.flac");
 
-    EXPECT_EQ (s.getClientDetails().jobNumber, "AB12345");
-    EXPECT_EQ (s.getClientDetails().serverNumber, 2);
-    EXPECT_EQ (s.ftpDirectory, "AB12345");
-    EXPECT_EQ (s.ftpPort, "21");
+    EXPECT_EQ (s.getProject().getClient().jobNumber, "AB12345");
+    EXPECT_EQ (s.getProject().getClient().serverNumber, 2);
     EXPECT_EQ (disc().items.size(), 3);
     EXPECT_TRUE (s.getBurnButton().isEnabled());
     EXPECT_TRUE (s.getUploadButton().isEnabled());
@@ -125,9 +124,9 @@ TEST_F (MainScreen, TheClientInformationIsAskedUntilItIsValid)
                "If you do not know your Job Number, please contact your Orvane Inc. representative by phone or email.");
     EXPECT_EQ (dialog.note->width, 330);
 
-    EXPECT_EQ (s.getClientDetails().jobNumber, "AB12345");
-    EXPECT_EQ (s.getClientDetails().serverNumber, 0);
-    EXPECT_EQ (s.getClientDetails().emailAddress, "some.one@example.com");
+    EXPECT_EQ (s.getProject().getClient().jobNumber, "AB12345");
+    EXPECT_EQ (s.getProject().getClient().serverNumber, 0);
+    EXPECT_EQ (s.getProject().getClient().emailAddress, "some.one@example.com");
     EXPECT_EQ (StoredSettings::getInstance()->getProps().getValue ("email"), "some.one@example.com");
     EXPECT_TRUE (disc().items.isEmpty());
 
@@ -163,7 +162,7 @@ TEST_F (MainScreen, AJobNumberMustNameOneFolder)
         EXPECT_EQ (alerts[(size_t) i + 2].alert.textFields[0].initialText, refused[i]);
         EXPECT_EQ (alerts[(size_t) i + 2].alert.textFields[1].initialText, "someone@example.com");
     }
-    EXPECT_TRUE (s.getClientDetails().jobNumber.isEmpty());
+    EXPECT_TRUE (s.getProject().getClient().jobNumber.isEmpty());
 }
 
 TEST_F (MainScreen, ACDMasterAsksEveryTimeAndStartsANewProject)
@@ -294,34 +293,34 @@ TEST_F (MainScreen, DeletingIndexesAndTracksAndInsertingPauses)
     loadFiles (makeFiles ({ 400, 400, 400 }));
     disc().items[1]->isrc = "USS1Z9900002";
 
-    s.deleteIndex (0);
+    ProjectEdits::deleteIndex (s.getProject(), 0);
     EXPECT_EQ (ui.getSummaries().strings.getLast(), "Error!: You can not delete this index.");
 
     ui.answerOkCancel (false);
-    s.deleteIndex (1);
+    ProjectEdits::deleteIndex (s.getProject(), 1);
     EXPECT_EQ (ui.getCalls ("question").back().text, "Are you sure you want to delete this index?");
     EXPECT_EQ (disc().items.size(), 5);
 
     // Deleting a pause leaves its track without an index offset.
     ui.answerOkCancel (true);
-    s.deleteIndex (2);
+    ProjectEdits::deleteIndex (s.getProject(), 2);
     EXPECT_EQ (numbers (disc()), (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 1 }, { 3, 0 }, { 3, 1 } }));
     EXPECT_EQ (disc().items[1]->indexOffset, 0);
 
     // A pause goes back in front of track 2 and takes the ISRC, which stayed with the track.
     EXPECT_EQ (disc().items[1]->isrc, "USS1Z9900002");
-    s.addPause (2, CDDuration (300));
+    ProjectEdits::addPause (s.getProject(), 2);
     EXPECT_EQ (disc().items[1]->isrc, "USS1Z9900002");
     EXPECT_EQ (disc().items[1]->duration.getTimeInFrames(), 150);
     EXPECT_EQ (disc().items[1]->indexNumber, 0);
 
     // Nothing on track 1's first row, nor on a track that has its pause.
-    s.addPause (1, CDDuration (150));
-    s.addPause (3, CDDuration (150));
+    ProjectEdits::addPause (s.getProject(), 1);
+    ProjectEdits::addPause (s.getProject(), 3);
     EXPECT_EQ (disc().items.size(), 5);
 
     ui.answerOkCancel (true);
-    s.deleteTrack (4);
+    ProjectEdits::deleteTrack (s.getProject(), 4);
     EXPECT_EQ (ui.getCalls ("question").back().text, "Are you sure you want\n\nto delete track 3?");
     EXPECT_EQ (numbers (disc()), (std::vector<std::pair<int, int>> { { 1, 1 }, { 2, 0 }, { 2, 1 } }));
 
@@ -341,7 +340,7 @@ TEST_F (MainScreen, InsertingAPauseMovesTheTracksIsrc)
     loadFiles (makeFiles ({ 400, 400 }), 0.0);
     disc().items[1]->isrc = "USS1Z9900002";
 
-    s.addPause (2, CDDuration (150));
+    ProjectEdits::addPause (s.getProject(), 2);
     ASSERT_EQ (disc().items.size(), 3);
     EXPECT_EQ (disc().items[1]->isrc, "USS1Z9900002");
     EXPECT_EQ (disc().items[2]->isrc, "");
@@ -356,11 +355,11 @@ TEST_F (MainScreen, DeletingATracksPauseKeepsItsIsrc)
     loadFiles (makeFiles ({ 400, 400 }), 0.0);
     const juce::String code ("USS1Z9900002");
     disc().items[1]->isrc = code;
-    s.addPause (2, CDDuration (150));
+    ProjectEdits::addPause (s.getProject(), 2);
     ASSERT_EQ (disc().items[1]->isrc, code);
 
     ui.answerOkCancel (true);
-    s.deleteIndex (2);
+    ProjectEdits::deleteIndex (s.getProject(), 2);
     ASSERT_EQ (disc().items.size(), 2);
     EXPECT_EQ (disc().items[1]->isrc, code);
     EXPECT_EQ (disc().getISRC (2), code);
@@ -399,10 +398,10 @@ TEST_F (MainScreen, ADiscPast99_59_74IsRefusedAsFilesAreAddedAndBeforeAMasterIsM
     ui.clear();
     disc().items[1]->duration += CDDuration (101);
     s.refreshTable();
-    EXPECT_FALSE (s.finishProject());
+    EXPECT_FALSE (s.getProject().finishProject());
     EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Error!: The disc is 100:00:00 long, but a CD can hold at most "
                                                      "99:59:74. Please remove tracks or shorten pauses."));
-    EXPECT_EQ (s.getExportFolder(), juce::File());
+    EXPECT_EQ (s.getProject().getMaster().getExportFolder(), juce::File());
     EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findDirectories), 0);
 }
 
@@ -423,7 +422,7 @@ TEST_F (MainScreen, DeletingTheDataTrackIsOneStep)
     EXPECT_EQ (table().getNumRows(), 4);
 
     ui.answerOkCancel (true);
-    s.deleteTrack (3);
+    ProjectEdits::deleteTrack (s.getProject(), 3);
     EXPECT_EQ (ui.getCalls ("question").back().text, "Are you sure you want\n\nto delete track 2?");
     EXPECT_TRUE (disc().dataItems.isEmpty());
     EXPECT_EQ (disc().audioLeadOut->duration.getTimeInFrames(), 0);
@@ -443,8 +442,8 @@ TEST_F (MainScreen, FinishingExportsIntoANewFolderAndReloadsTheImage)
     loadFiles (makeFiles ({ 400, 500 }));
     disc().title = "Album";
 
-    ASSERT_TRUE (s.finishProject());
-    const auto first = s.getExportFolder();
+    ASSERT_TRUE (s.getProject().finishProject());
+    const auto first = s.getProject().getMaster().getExportFolder();
     EXPECT_EQ (first.getParentDirectory(), temporary);
     EXPECT_EQ (first.getFileName().length(), 8);
     EXPECT_TRUE (first.getFileName().containsOnly ("0123456789abcdef"));
@@ -459,11 +458,11 @@ TEST_F (MainScreen, FinishingExportsIntoANewFolderAndReloadsTheImage)
     EXPECT_EQ (disc().languageCode, 9);
 
     // Finishing again exports the reloaded disc into another folder and removes the first.
-    ASSERT_TRUE (s.finishProject());
-    EXPECT_NE (s.getExportFolder(), first);
+    ASSERT_TRUE (s.getProject().finishProject());
+    EXPECT_NE (s.getProject().getMaster().getExportFolder(), first);
     EXPECT_FALSE (first.exists());
 
-    const auto last = s.getExportFolder();
+    const auto last = s.getProject().getMaster().getExportFolder();
     screen.reset();
     EXPECT_FALSE (last.exists()); // the export goes with the screen
 }
@@ -483,7 +482,7 @@ TEST_F (MainScreen, AMastersRowsShowTheFilesTheyStandFor)
     };
     const juce::StringArray sources ({ "", "track01.wav", "", "track02.wav" });
 
-    ASSERT_TRUE (s.finishProject());
+    ASSERT_TRUE (s.getProject().finishProject());
     ASSERT_EQ (disc().items[0]->fileName, "IMAGE.DAT");
     EXPECT_EQ (shownNames(), sources);
     EXPECT_EQ (table().getCellContent (3, CustomGridModel::fileNameColumn).tooltip,
@@ -495,14 +494,14 @@ TEST_F (MainScreen, AMastersRowsShowTheFilesTheyStandFor)
         edit->perform (new IndexItemChangeAction (disc().items[0], *disc().items[0], titled, edit->view()));
     EXPECT_EQ (shownNames(), sources);
 
-    ASSERT_TRUE (s.finishProject());
+    ASSERT_TRUE (s.getProject().finishProject());
     EXPECT_EQ (shownNames(), sources);
 }
 
 TEST_F (MainScreen, AFailedCheckExportsNothing)
 {
     auto& s = open();
-    EXPECT_FALSE (s.finishProject());
+    EXPECT_FALSE (s.getProject().finishProject());
     EXPECT_EQ (ui.getSummaries().strings.getLast(), "Error!: Empty project.");
     EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
@@ -511,8 +510,8 @@ TEST_F (MainScreen, AnExportFolderThatCannotBeMadeKeepsTheDiscAndThePreviousExpo
 {
     auto& s = open();
     loadFiles (makeFiles ({ 400 }));
-    ASSERT_TRUE (s.finishProject());
-    const auto previous = s.getExportFolder();
+    ASSERT_TRUE (s.getProject().finishProject());
+    const auto previous = s.getProject().getMaster().getExportFolder();
     const auto items = disc().items;
 
     // The temporary folder is now a file: nothing can be made in it.
@@ -520,10 +519,10 @@ TEST_F (MainScreen, AnExportFolderThatCannotBeMadeKeepsTheDiscAndThePreviousExpo
     blocked.replaceWithText ("a file");
     setenv ("TMPDIR", blocked.getFullPathName().toRawUTF8(), 1);
 
-    EXPECT_FALSE (s.finishProject());
+    EXPECT_FALSE (s.getProject().finishProject());
     EXPECT_TRUE (ui.getSummaries().strings.getLast().startsWith ("Error!: "));
     EXPECT_TRUE (previous.isDirectory());
-    EXPECT_EQ (s.getExportFolder(), previous);
+    EXPECT_EQ (s.getProject().getMaster().getExportFolder(), previous);
     EXPECT_EQ (disc().items, items);
 }
 
@@ -537,13 +536,13 @@ TEST_F (MainScreen, ADiskWithoutRoomForTheImageIsRefusedBeforeExporting)
     setenv ("TMPDIR", disk.folder.getFullPathName().toRawUTF8(), 1);
     const auto items = disc().items;
 
-    EXPECT_FALSE (s.finishProject());
+    EXPECT_FALSE (s.getProject().finishProject());
     EXPECT_EQ (ui.getSummaries().strings.getLast(), "Error!: There is not enough free space in "
                                                         + disk.folder.getFullPathName()
                                                         + " to write the master: 12 MB are needed.");
     EXPECT_EQ (disk.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (disc().items, items);
-    EXPECT_EQ (s.getExportFolder(), juce::File());
+    EXPECT_EQ (s.getProject().getMaster().getExportFolder(), juce::File());
     setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
 }
 
@@ -561,7 +560,7 @@ TEST_F (MainScreen, StepThreeWithoutATestCDAsksFirst)
         warning.text,
         "You have chosen to skip Step 2. We strongly advise you to either burn a test CD or preview your loaded master before proceeding.");
     EXPECT_EQ (warning.buttons, juce::StringArray ({ "Ignore", "Cancel" }));
-    EXPECT_EQ (s.getExportFolder(), juce::File());
+    EXPECT_EQ (s.getProject().getMaster().getExportFolder(), juce::File());
 
     // "Ignore", the preflight's warnings and "AGREED" finish the master ("Upload Anyway" without the
     // client's approval); a multi-disc set asks for the disc number.
@@ -572,7 +571,7 @@ TEST_F (MainScreen, StepThreeWithoutATestCDAsksFirst)
     ui.answerOkCancel (true);
     ui.answerAlert (0);
     click (s.getUploadButton());
-    EXPECT_TRUE (s.getExportFolder().isDirectory());
+    EXPECT_TRUE (s.getProject().getMaster().getExportFolder().isDirectory());
     const auto multiDisc = ui.getCalls ("alert").back();
     EXPECT_EQ (multiDisc.title, "Multi-disc");
     EXPECT_EQ (multiDisc.text, "Set the current disc number");
@@ -585,13 +584,13 @@ TEST_F (MainScreen, ALockedProjectIsNotExportedAgainNorEdited)
 {
     auto& s = open();
     loadFiles (makeFiles ({ 400, 400 }));
-    ASSERT_TRUE (s.finishProject());
-    const auto folderBefore = s.getExportFolder();
+    ASSERT_TRUE (s.getProject().finishProject());
+    const auto folderBefore = s.getProject().getMaster().getExportFolder();
 
     s.getProject().restoreStage (ProjectStage::testCdBurned, true);
     s.refreshTable();
-    EXPECT_TRUE (s.finishProject());
-    EXPECT_EQ (s.getExportFolder(), folderBefore);
+    EXPECT_TRUE (s.getProject().finishProject());
+    EXPECT_EQ (s.getProject().getMaster().getExportFolder(), folderBefore);
 
     auto* title = cell (1, CustomGridModel::titleColumn);
     ASSERT_NE (title, nullptr);
@@ -607,15 +606,15 @@ TEST_F (MainScreen, TheRecommendLinkShowsItsBubble)
 {
     auto& s = open();
     s.getSteps().buttonClicked (&s.getRecommendLink());
-    ASSERT_NE (s.getBubble(), nullptr);
+    ASSERT_NE (s.getSteps().getBubble(), nullptr);
 }
 
 TEST_F (ShownMainScreenFixture, TheRecommendBubbleStaysInsideTheWindow)
 {
     auto& s = openShown();
     s.getSteps().buttonClicked (&s.getRecommendLink());
-    ASSERT_NE (s.getBubble(), nullptr);
-    const auto bubble = s.getBubble()->getScreenBounds();
+    ASSERT_NE (s.getSteps().getBubble(), nullptr);
+    const auto bubble = s.getSteps().getBubble()->getScreenBounds();
     EXPECT_TRUE (s.getScreenBounds().contains (bubble))
         << bubble.toString() << " in " << s.getScreenBounds().toString();
     EXPECT_LE (bubble.getRight(), s.getRecommendLink().getScreenBounds().getCentreX()); // it points from the left
@@ -644,10 +643,10 @@ TEST_F (MainScreen, UndoAndRedoNeverLeaveADanglingItem)
     auto& s = open();
     loadFiles (makeFiles ({ 400, 400, 400 }));
     ui.answerOkCancel (true);
-    s.deleteIndex (2);
-    s.addPause (2, CDDuration (150));
+    ProjectEdits::deleteIndex (s.getProject(), 2);
+    ProjectEdits::addPause (s.getProject(), 2);
     ui.answerOkCancel (true);
-    s.deleteTrack (1);
+    ProjectEdits::deleteTrack (s.getProject(), 1);
 
     auto& undo = s.getProject();
     for (int round = 0; round < 3; ++round)

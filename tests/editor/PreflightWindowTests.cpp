@@ -1,4 +1,5 @@
 #include "editor/PreflightView.h"
+#include "editor/ProjectEdits.h"
 #include "formats/PQSheetDocument.h"
 #include "support/MainScreenFixture.h"
 #include "support/ScopedSettings.h"
@@ -140,7 +141,7 @@ TEST_F (PreflightScreen, AnErrorRefusesStepThreeUntilItIsMended)
     EXPECT_EQ (windows[0].closeButton, "Close");
     EXPECT_EQ (windows[0].summary, "1 error, 0 warnings, 12 passed");
     EXPECT_EQ (windows[0].lines[0], "ERROR | Disc |  | UPC/EAN: The disc has no UPC/EAN (MCN).");
-    EXPECT_EQ (s.getExportFolder(), juce::File());
+    EXPECT_EQ (s.getProject().getMaster().getExportFolder(), juce::File());
     EXPECT_FALSE (s.getProject().isLocked());
 
     // Mended, the report is all passed and the step goes on to the acknowledgement unasked.
@@ -237,9 +238,9 @@ TEST_F (PreflightScreen, TheLoudnessColumnsShowTheFiguresOfTheTableAsItIsAndNoOl
     screen->getPreflight().addChangeListener (&recorder);
 
     ui.answerFiles ({ sine (-30.0, "60") });
-    ASSERT_TRUE (screen->importTrack (-1));
+    ASSERT_TRUE (ProjectEdits::importTrack (screen->getProject(), -1));
     ui.answerOkCancel (true);
-    screen->deleteTrack (rowOfTrack (2) + 1);
+    ProjectEdits::deleteTrack (screen->getProject(), rowOfTrack (2) + 1);
     EXPECT_EQ (screen->getPreflight().getMeasurements(), nullptr);
     EXPECT_EQ (figure (rowOfTrack (2), CustomGridModel::loudnessColumn), "");
 

@@ -1,3 +1,4 @@
+#include "disc/UndoableActions.h"
 #include "formats/DDPCipher.h"
 #include "formats/DDPRecords.h"
 #include "formats/RecoveryFile.h"
@@ -67,8 +68,8 @@ TEST_F (ProjectDocumentTest, SavedWorkReopensWithItsStateAndTheTitleShowsChanges
     ui.answerFiles ({ projectFile });
     command (MainCommands::openProjectCommand);
     EXPECT_EQ (table(), saved);
-    EXPECT_EQ (screen->getClientDetails().jobNumber, "AB12345");
-    EXPECT_EQ (screen->getClientDetails().serverNumber, 2);
+    EXPECT_EQ (screen->getProject().getClient().jobNumber, "AB12345");
+    EXPECT_EQ (screen->getProject().getClient().serverNumber, 2);
     EXPECT_TRUE (screen->getBurnButton().isEnabled());
     EXPECT_TRUE (screen->getUploadButton().isEnabled());
     EXPECT_EQ (screen->getAlbumTitleEditor().getText(), "Album");
@@ -107,7 +108,7 @@ TEST_F (ProjectDocumentTest, ChangedWorkIsNeverReplacedWithoutAsking)
     ui.answerAlert (answer (2));
     command (MainCommands::newProjectCommand);
     EXPECT_TRUE (s.getDisc().items.isEmpty());
-    EXPECT_TRUE (s.getClientDetails().jobNumber.isEmpty());
+    EXPECT_TRUE (s.getProject().getClient().jobNumber.isEmpty());
     EXPECT_FALSE (s.getBurnButton().isEnabled());
     EXPECT_EQ (s.getDocument().getWindowTitle ("App"), "App");
 
@@ -130,7 +131,7 @@ TEST_F (ProjectDocumentTest, AskingAgainForClientDetailsNeverDiscardsTheTable)
     loadFiles (makeFiles ({ 500 }), 2.0, false);
     EXPECT_EQ (s.getDisc().title, "Typed");
     EXPECT_EQ (s.getDisc().items.size(), 3); // the first file, the pause and the second file
-    EXPECT_EQ (s.getClientDetails().serverNumber, 3);
+    EXPECT_EQ (s.getProject().getClient().serverNumber, 3);
     EXPECT_EQ (undoNames(), juce::StringArray ({ "Add file(s)", "Add file(s)" }));
 }
 
@@ -177,8 +178,8 @@ TEST_F (ProjectDocumentTest, DroppedFilesAreAddedOrOpened)
     EXPECT_EQ (s.getDisc().items.size(), 3);
 
     // A DDP image folder dropped (here the master's own) opens as a new project of a DDP image.
-    ASSERT_TRUE (s.finishProject());
-    const auto image = s.getExportFolder();
+    ASSERT_TRUE (s.getProject().finishProject());
+    const auto image = s.getProject().getMaster().getExportFolder();
     const auto kept = folder / "image";
     ASSERT_TRUE (image.copyDirectoryTo (kept));
     s.filesDropped ({ kept.getFullPathName() }, 0, 0);
@@ -228,7 +229,7 @@ TEST_F (ProjectDocumentTest, TheMasterTypeQuestionOpensAProject)
     EXPECT_EQ (ui.getCalls ("files").back().title, "Open a project...");
     EXPECT_EQ (screen->getDocument().getFile(), projectFile);
     EXPECT_EQ (screen->getDisc().items.size(), 1);
-    EXPECT_EQ (screen->getClientDetails().jobNumber, "AB12345");
+    EXPECT_EQ (screen->getProject().getClient().jobNumber, "AB12345");
 }
 
 // Projects opened or saved are offered again, newest first, in a later run; every chooser starts
@@ -300,15 +301,16 @@ TEST_F (ProjectDocumentTest, AFinishedProjectKeepsItsSourcesAndMakesTheSameMaste
     loadFiles (makeFiles ({ 400, 500 }));
     s.getProject().getDiscToReplace().items[2]->title = "Title";
     const auto made = table();
-    ASSERT_TRUE (s.finishProject());
-    const auto firstImage = s.getExportFolder().getChildFile ("IMAGE.DAT");
-    ASSERT_EQ (s.getDisc().items[0]->folder, s.getExportFolder().getFullPathName());
+    ASSERT_TRUE (s.getProject().finishProject());
+    const auto firstImage = s.getProject().getMaster().getExportFolder().getChildFile ("IMAGE.DAT");
+    ASSERT_EQ (s.getDisc().items[0]->folder, s.getProject().getMaster().getExportFolder().getFullPathName());
     const auto firstMd5 = juce::MD5 (firstImage).toHexString();
     s.getProject().restoreStage (ProjectStage::testCdBurned, true);
 
     ui.answerFiles ({ projectFile });
     command (MainCommands::saveProjectAsCommand);
-    EXPECT_FALSE (projectFile.loadFileAsString().contains (s.getExportFolder().getFullPathName()));
+    EXPECT_FALSE (
+        projectFile.loadFileAsString().contains (s.getProject().getMaster().getExportFolder().getFullPathName()));
 
     screen.reset();
     EXPECT_FALSE (firstImage.exists());
@@ -318,13 +320,21 @@ TEST_F (ProjectDocumentTest, AFinishedProjectKeepsItsSourcesAndMakesTheSameMaste
     command (MainCommands::openProjectCommand);
     EXPECT_EQ (table(), made);
     EXPECT_TRUE (screen->getProject().isLocked());
-    ASSERT_TRUE (screen->finishProject());
-    EXPECT_EQ (juce::MD5 (screen->getExportFolder().getChildFile ("IMAGE.DAT")).toHexString(), firstMd5);
+    ASSERT_TRUE (screen->getProject().finishProject());
+    EXPECT_EQ (juce::MD5 (screen->getProject().getMaster().getExportFolder().getChildFile ("IMAGE.DAT")).toHexString(),
+               firstMd5);
 
     // Edited after finishing, the table itself is what is kept, and saving says what that means.
     screen->getProject().restoreStage (ProjectStage::editing, false);
-    screen->projectChanged (screen->getProject(), discItems);
-    EXPECT_EQ (screen->getDiscAsMade(), nullptr);
+    {
+        auto edit = screen->getProject().beginEdit ("Change CD text title data");
+        ASSERT_TRUE (edit.has_value());
+        auto& item = *edit->disc().items[2];
+        auto changed = item;
+        changed.title = "Other";
+        edit->perform (new IndexItemChangeAction (&item, item, changed, edit->view()));
+    }
+    EXPECT_EQ (screen->getProject().getMaster().getDiscAsMade(), nullptr);
     ui.clear();
     command (MainCommands::saveProjectCommand);
     ASSERT_EQ (ui.getSummaries().size(), 1);
@@ -338,7 +348,7 @@ TEST_F (ProjectDocumentTest, TheKeptMasterPassesMd5sumAndReadsBack)
     auto& s = open();
     loadFiles (makeFiles ({ 400, 500 }));
     s.getProject().getDiscToReplace().items[2]->title = "Title";
-    ASSERT_TRUE (s.finishProject());
+    ASSERT_TRUE (s.getProject().finishProject());
 
     const auto kept = folder / "kept";
     kept.createDirectory();
@@ -359,9 +369,9 @@ TEST_F (ProjectDocumentTest, TheKeptMasterPassesMd5sumAndReadsBack)
     // The control files are plain: enciphered with the run's key again, the set reads as the export does.
     for (const auto* name : { "DDPID", "DDPMS", "PQDESCR" })
         DiscFixtures::encipherInto (kept.getChildFile (name), kept.getChildFile (name).loadFileAsString(),
-                                    s.getCipher());
+                                    s.getProject().getMaster().getCipher());
     CDItem reread;
-    ASSERT_TRUE (reread.importDDP (kept, &s.getCipher()));
+    ASSERT_TRUE (reread.importDDP (kept, const_cast<juce::BlowFish*> (&s.getProject().getMaster().getCipher())));
     ASSERT_EQ (reread.items.size(), s.getDisc().items.size());
     for (int i = 0; i < reread.items.size(); ++i)
         EXPECT_EQ (reread.items[i]->duration, s.getDisc().items[i]->duration);

@@ -181,9 +181,9 @@ TEST_F (ProjectLock, EditAgainPutsTheSourcesBackAndRemovesTheMasterMade)
     auto& s = openShown();
     loadFiles (makeFiles ({ 400, 500 }));
     const auto sources = shown();
-    ASSERT_TRUE (s.finishProject());
+    ASSERT_TRUE (s.getProject().finishProject());
     EXPECT_EQ (s.getProject().getStage(), ProjectStage::finished);
-    const auto master = s.getExportFolder();
+    const auto master = s.getProject().getMaster().getExportFolder();
     ASSERT_TRUE (master.isDirectory());
     EXPECT_EQ (disc().items[1]->fileName, "IMAGE.DAT");
     ASSERT_TRUE (s.getProject().recordTestCd()); // as the burn step records a burned test CD
@@ -194,7 +194,7 @@ TEST_F (ProjectLock, EditAgainPutsTheSourcesBackAndRemovesTheMasterMade)
     command (MainCommands::editAgainCommand);
     EXPECT_EQ (shown(), sources);
     EXPECT_FALSE (master.exists());
-    EXPECT_EQ (s.getDiscAsMade(), nullptr);
+    EXPECT_EQ (s.getProject().getMaster().getDiscAsMade(), nullptr);
     EXPECT_TRUE (undoNames().isEmpty());
     EXPECT_TRUE (s.getStartButton().isEnabled());
     EXPECT_EQ (ui.getCalls ("message").size(), 0u);

@@ -72,7 +72,7 @@ protected:
     std::vector<juce::int16> playedDisc (size_t length)
     {
         prepareOutput();
-        screen->setPosition (0.0);
+        screen->getPreview().setPosition (0.0);
         transport().start();
         auto played = renderToEnd();
         EXPECT_GE (played.size(), length);
@@ -162,7 +162,7 @@ TEST_F (StudioMasterScreen, AnImageThatLooksLikeWavOrAiffPlaysAndBurnsAsItsBytes
         if (round == 1)
             openStudio (studioFolder);
         else
-            ASSERT_TRUE (screen->getStudioMaster().open (studioFolder));
+            ASSERT_TRUE (screen->getProject().getStudioMaster().open (studioFolder));
         EXPECT_EQ (ui.getSummaries().strings.getLast(),
                    "Warning!: The DDP image has no checksum file: its files cannot be verified. A checksum file of "
                    "this program will be added when it is uploaded.");
@@ -222,7 +222,7 @@ TEST_F (StudioMasterScreen, DeliversTheStudiosFilesAndAddsAChecksumFileOnlyWhenI
     ui.clear();
     const auto scratch = folder / "scratch";
     scratch.createDirectory();
-    const auto set = s.getStudioMaster().deliverySet (scratch);
+    const auto set = s.getProject().getStudioMaster().deliverySet (scratch);
     ASSERT_TRUE (set.has_value());
     EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Checksum file added: The DDP image has no checksum file: "
                                                      "MD5-Checksum.md5 of this program is delivered with it."));
@@ -243,8 +243,8 @@ TEST_F (StudioMasterScreen, DeliversTheStudiosFilesAndAddsAChecksumFileOnlyWhenI
     // With the studio's own checksum file, its files go as they are and nothing is added.
     ui.clear();
     makeStudioSet (Style::bsd);
-    s.getStudioMaster().open (studioFolder);
-    const auto studioSet = s.getStudioMaster().deliverySet (scratch);
+    s.getProject().getStudioMaster().open (studioFolder);
+    const auto studioSet = s.getProject().getStudioMaster().deliverySet (scratch);
     ASSERT_TRUE (studioSet.has_value());
     juce::StringArray sent;
     for (const auto& entry : studioSet->files)
@@ -303,18 +303,18 @@ TEST_F (StudioMasterScreen, ASavedProjectReopensWithTheStudiosImageToDeliver)
     screen = std::make_unique<MainComponent> (nullptr, project);
     auto& s = *screen;
     EXPECT_EQ ((int) s.getProject().getMasterType(), (int) MasterType::ddpImage);
-    EXPECT_EQ (s.getStudioMaster().getFolder(), studioFolder);
+    EXPECT_EQ (s.getProject().getStudioMaster().getFolder(), studioFolder);
     EXPECT_TRUE (s.getStartButton().isEnabled());
     EXPECT_TRUE (s.getUploadButton().isEnabled());
     EXPECT_TRUE (s.getProject().isLocked());
 
     // Verified again before it goes out; the studio's image is its own master, never re-exported.
-    EXPECT_TRUE (s.getStudioMaster().mayDeliver());
-    EXPECT_TRUE (s.finishProject());
+    EXPECT_TRUE (s.getProject().getStudioMaster().mayDeliver());
+    EXPECT_TRUE (s.getProject().finishProject());
     EXPECT_EQ (ui.getSummaries(),
                juce::StringArray ("Checksums verified: Every file of the DDP image matches its checksum.\n\n"
                                   "DDPID: OK\nDDPMS: OK\nIMAGE.DAT: OK\nPQDESCR: OK"));
-    EXPECT_EQ (s.getExportFolder(), juce::File());
+    EXPECT_EQ (s.getProject().getMaster().getExportFolder(), juce::File());
 }
 
 TEST_F (StudioMasterScreen, AFolderDroppedOnTheWindowOpensAsTheMaster)

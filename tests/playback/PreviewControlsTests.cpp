@@ -34,7 +34,7 @@ public:
 
     void select (int row) { table().selectRow (row, false, true); }
     int selected() { return table().getNumSelectedRows() > 0 ? table().getSelectedRow() : -1; }
-    void seekTo (int frame) { screen->setPosition (frame / 75.0); }
+    void seekTo (int frame) { screen->getPreview().setPosition (frame / 75.0); }
 
     // A callback of a skip button that comes heldMs after the button went down, as its repeat
     // timer makes them while the button is held.
@@ -87,14 +87,14 @@ TEST_F (PreviewControls, TheWholeDiscPlaysExactlyAsTheImageHoldsIt)
 
     const auto exported = temporary.getChildFile ("master");
     ASSERT_TRUE (exported.createDirectory());
-    ASSERT_TRUE (s.exportDDP (exported));
+    ASSERT_TRUE (s.getProject().getMaster().exportDDP (exported));
     const auto image = readImage (exported.getChildFile ("IMAGE.DAT"));
     ASSERT_EQ (image.size() % (2 * samplesPerFrame), 0u);
 
     const auto playAll = [this, &image]
     {
         prepareOutput();
-        screen->setPosition (0.0);
+        screen->getPreview().setPosition (0.0);
         transport().start();
         auto played = renderToEnd();
         EXPECT_EQ (transport().getTotalLength() * 2, (juce::int64) image.size());
@@ -109,7 +109,7 @@ TEST_F (PreviewControls, TheWholeDiscPlaysExactlyAsTheImageHoldsIt)
     EXPECT_TRUE (played == image);
 
     // Reloaded from the image, the disc plays the image itself.
-    ASSERT_TRUE (s.importDDP (exported));
+    ASSERT_TRUE (s.getProject().getMaster().importDDP (exported));
     played = playAll();
     played.resize (image.size());
     EXPECT_TRUE (played == image);
@@ -122,7 +122,7 @@ TEST_F (PreviewControls, APreEmphasisedTrackIsHeardDeEmphasisedAndWrittenUnchang
     auto& s = openThreeTracks(); // rows: pregap, track 1, pause, track 2, pause, track 3
     const auto exported = temporary.getChildFile ("master");
     ASSERT_TRUE (exported.createDirectory());
-    ASSERT_TRUE (s.exportDDP (exported));
+    ASSERT_TRUE (s.getProject().getMaster().exportDDP (exported));
     const auto image = readImage (exported.getChildFile ("IMAGE.DAT"));
 
     disc().items[2]->preEmphasis = true;
@@ -130,11 +130,11 @@ TEST_F (PreviewControls, APreEmphasisedTrackIsHeardDeEmphasisedAndWrittenUnchang
     TestHelpers::pumpMessages (20);
     const auto flagged = temporary.getChildFile ("flagged");
     ASSERT_TRUE (flagged.createDirectory());
-    ASSERT_TRUE (s.exportDDP (flagged));
+    ASSERT_TRUE (s.getProject().getMaster().exportDDP (flagged));
     EXPECT_TRUE (readImage (flagged.getChildFile ("IMAGE.DAT")) == image);
 
     prepareOutput();
-    screen->setPosition (0.0);
+    screen->getPreview().setPosition (0.0);
     transport().start();
     auto played = renderToEnd();
     ASSERT_GE (played.size(), image.size());
@@ -189,13 +189,13 @@ TEST_F (PreviewControls, WithoutAudioOnlyThePlayButtonResetsItself)
     EXPECT_FALSE (transport().isPlaying());
     EXPECT_FALSE (s.getPreview().isTimerRunning());
 
-    s.setPosition (3.0);
+    s.getPreview().setPosition (3.0);
     callbackAfterHolding (s.getNextButton(), 300, 3);
     callbackAfterHolding (s.getPreviousButton(), 300, 3);
     EXPECT_EQ (position(), 0);
     EXPECT_EQ (s.getPositionLabel().getText(), "00:00");
     EXPECT_EQ (s.getPositionSlider().getValue(), 0.0);
-    EXPECT_EQ (s.updateRowAndTime(), 0);
+    EXPECT_EQ (s.getPreview().updateRowAndTime(), 0);
 }
 
 TEST_F (PreviewControls, PlayWithoutASelectionStartsAtTheFirstIndexOne)
@@ -246,7 +246,7 @@ TEST_F (PreviewControls, TheDisplaysCountDownThroughAnIndexOffsetAndUpThroughAPa
         SCOPED_TRACE (juce::String (c.row) + " " + juce::String (c.framesIn));
         select (c.row);
         seekTo (startOf (c.row) + c.framesIn);
-        EXPECT_EQ (s.updateRowAndTime(), c.rel);
+        EXPECT_EQ (s.getPreview().updateRowAndTime(), c.rel);
         EXPECT_EQ (s.getPositionLabel().getText(), c.label);
         EXPECT_DOUBLE_EQ (s.getPositionSlider().getValue(), c.rel > 0 ? (double) c.rel / span (c.row) : 0.0);
         EXPECT_EQ (selected(), c.row);
@@ -311,7 +311,7 @@ TEST_F (PreviewControls, PreviousAndNextClicks)
         SCOPED_TRACE (juce::String (c.button == &next ? "next " : "previous ") + juce::String (c.row) + " "
                       + juce::String (c.secondsIn));
         select (c.row);
-        s.setPosition (startOf (c.row) / 75.0 + c.secondsIn);
+        s.getPreview().setPosition (startOf (c.row) / 75.0 + c.secondsIn);
         const auto before = position();
         click (*c.button);
         EXPECT_EQ (selected(), c.expectedRow);
@@ -320,7 +320,7 @@ TEST_F (PreviewControls, PreviousAndNextClicks)
 
     // While playing the transport goes on from the new place.
     select (3);
-    s.setPosition (startOf (3) / 75.0 + 3.0);
+    s.getPreview().setPosition (startOf (3) / 75.0 + 3.0);
     click (s.getPlayButton());
     click (previous);
     EXPECT_EQ (position(), sampleOf (startOf (3)));
@@ -424,7 +424,7 @@ TEST_F (PreviewControls, SelectingARowWhileStoppedMovesToItsStart)
     {
         select (row);
         EXPECT_EQ (position(), sampleOf (startOf (row))) << row;
-        EXPECT_EQ (s.updateRowAndTime(), -disc().getItem (row)->indexOffset) << row;
+        EXPECT_EQ (s.getPreview().updateRowAndTime(), -disc().getItem (row)->indexOffset) << row;
     }
 
     // Within the selected item the position stays where it is.
@@ -460,7 +460,7 @@ TEST_F (PreviewControls, NothingSelectedWhileStoppedShowsTheItemAtThePosition)
     auto& s = openThreeTracks();
     grid().deselectAllRows();
     seekTo (startOf (3) + 10 + 150);
-    EXPECT_EQ (s.updateRowAndTime(), 150);
+    EXPECT_EQ (s.getPreview().updateRowAndTime(), 150);
     EXPECT_EQ (s.getPositionLabel().getText(), "00:02");
     EXPECT_DOUBLE_EQ (s.getPositionSlider().getValue(), 150.0 / (endOf (3) - startOf (3)));
     EXPECT_EQ (selected(), -1);
