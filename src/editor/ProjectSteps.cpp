@@ -211,7 +211,7 @@ bool ProjectSteps::importAudioDisc()
 
 bool ProjectSteps::exportAudioDisc()
 {
-    BurnJob job (project.getDisc());
+    BurnJob job (project.getDiscToReplace());
     AudioBurnerDialog dialog (job, project);
     AudioBurnerDialogWindow window ("Burn CD", juce::Colour (0xfff0f0f0), dialog);
     runDriveDialog (dialog, window, "Burn CD");
