@@ -1,13 +1,13 @@
 // Copies a generated 80-minute disc image (a CUE sheet of 20 tracks and its BIN) into a project through the
-// "Copy CD" dialog, as a user does with a disc image in the image folder, and in the same run times the plain
+// copy job the "Copy CD" dialog and `tavlo copy` run, headless, and in the same run times the plain
 // baseline: `cp` of the BIN. Prints the median and best times of both, their ratio and the peak memory of the
 // process.
 //   build/src/tavlo_copy_benchmark [folder [rounds]]    the generated data goes to a new folder inside folder
 //                                                       (default: the temporary folder) and is removed at the
 //                                                       end; rounds of baseline and copy (default 3)
-// It needs a display (scripts/benchmark-copy.sh gives it a virtual one).
 #include "app/StoredSettings.h"
-#include "drive/RipperDialog.h"
+#include "drive/CopyJob.h"
+#include "drive/DrivePicker.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,31 +54,40 @@ bool writeImage (const juce::File& folder)
     return out.getStatus().wasOk();
 }
 
-// Opens the dialog on the image and copies it; copied tells whether the whole disc came over. The
-// time is that of the dialog's run from Start until it has handed the disc over, seen within a
-// millisecond: opening the dialog, which looks for drives, is no part of the copy and is timed
-// apart, in opening.
-Times copyThroughDialog (const juce::File& target, bool& copied, Times& opening)
+// Opens the image as a drive and copies it; copied tells whether the whole disc came over. The time
+// is that of the job from its start until the copy is the project's disc, seen within a millisecond:
+// opening the drive is no part of the copy and is timed apart, in opening.
+Times copyThroughJob (const juce::File& sheet, const juce::File& target, UserInteraction& ui, bool& copied,
+                      Times& opening)
 {
-    CDItem disc;
-    std::unique_ptr<RipperDialog> dialog;
+    std::unique_ptr<DrivePicker> picker;
+    juce::String problem;
     opening.keepBest (measure (
         [&]
         {
-            dialog = std::make_unique<RipperDialog> (&disc, target.getFullPathName());
-            auto& selector = dialog->getDriveSelector();
-            selector.setSelectedItemIndex (selector.getNumItems() - 1, juce::sendNotificationSync);
-            dialog->UpdateDeviceInformation();
+            picker = DrivePicker::fromSpec (DrivePicker::Purpose::copy, "image:" + sheet.getFullPathName(), problem);
+            if (picker != nullptr)
+                picker->refresh();
         }));
+    if (picker == nullptr)
+    {
+        std::printf ("  %s\n", problem.toRawUTF8());
+        return {};
+    }
 
+    CDItem disc;
+    CopyJob job (target);
     const auto times = measure (
         [&]
         {
-            dialog->buttonClicked (&dialog->getStartButton());
-            while (! dialog->idle || dialog->isThreadRunning() || (dialog->ripped && disc.items.isEmpty()))
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            job.setDrive (*picker->getDevice(), picker->getSpeed());
+            job.start (&JobStarter::direct(), &ui);
+            job.waitUntilEnded();
+            if (job.wasCopied())
+                job.takeCopy (disc);
         });
-    copied = dialog->ripped && disc.items.size() == trackCount;
+    job.showMessages (ui);
+    copied = job.wasCopied() && disc.items.size() == trackCount;
     return times;
 }
 
@@ -96,7 +105,6 @@ int run (const juce::File& work, int rounds)
 {
     const auto images = work.getChildFile ("images"), target = work.getChildFile ("project");
     images.createDirectory();
-    StoredSettings::getInstance()->getProps().setValue ("imagerecorderfolder", images.getFullPathName());
 
     std::printf ("Generating an 80-minute image in %s...\n", images.getFullPathName().toRawUTF8());
     if (! writeImage (images))
@@ -118,7 +126,7 @@ int run (const juce::File& work, int rounds)
             peakBeforeCopy = peakMegabytes();
         target.createDirectory();
         bool copied = false;
-        const auto times = copyThroughDialog (target, copied, openingBest);
+        const auto times = copyThroughJob (images.getChildFile ("disc.cue"), target, ui, copied, openingBest);
         if (! copied || ! ui.getMessages().isEmpty()
             || (round == rounds && ! holdsTheBin (target.getChildFile ("audio.wav"), bin)))
             return std::nullopt;
@@ -127,15 +135,15 @@ int run (const juce::File& work, int rounds)
 
     Rounds comparison;
     comparison.side ({ copyOfBin }, { { "cp of the BIN", cpStep } })
-        .side ({ target }, { { "copy through the dialog", copyStep } });
+        .side ({ target }, { { "copy through the job", copyStep } });
 
     if (! comparison.run (rounds))
         return verdict (false);
 
-    std::printf ("\nOpening the dialog (not timed with the copy): best %.3f s wall, %.3f s CPU\n", openingBest.wall,
+    std::printf ("\nOpening the drive (not timed with the copy): best %.3f s wall, %.3f s CPU\n", openingBest.wall,
                  openingBest.cpu);
     const auto met = printRounds (rounds, { "Baseline (cp of the BIN)", comparison["cp of the BIN"] },
-                                  { { "Copy into a project", comparison["copy through the dialog"] } },
+                                  { { "Copy into a project", comparison["copy through the job"] } },
                                   peakBeforeCopy.value_or (0.0), "copy");
     return verdict (met);
 }

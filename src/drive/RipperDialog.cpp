@@ -1,25 +1,14 @@
 #include "drive/RipperDialog.h"
 
-#include "drive/CopiedDisc.h"
-
 namespace
 {
 constexpr int width = 430, height = 284;
 constexpr int pollIntervalMs = 5000;
-constexpr juce::uint32 timesIntervalMs = 100;
 const juce::Colour startColour (0xff00863e);
-
-// "%02d:%02d:%02d" of a time span, hours modulo 24.
-juce::String clockText (juce::int64 milliseconds)
-{
-    const auto seconds = milliseconds / 1000;
-    return juce::String::formatted ("%02d:%02d:%02d", (int) (seconds / 3600 % 24), (int) (seconds / 60 % 60),
-                                    (int) (seconds % 60));
-}
 } // namespace
 
-RipperDialog::RipperDialog (CDItem* discToFill, juce::String folder)
-    : juce::Thread ("Import in progress"), disc (discToFill), targetFolder (std::move (folder))
+RipperDialog::RipperDialog (CopyJob& copyJob, DrivePicker& drivePicker, JobStarter& jobStarter)
+    : job (copyJob), picker (drivePicker), starter (jobStarter)
 {
     addLabel (deviceLabel, "Device", { 24, 16, 64, 24 });
     addAndMakeVisible (driveSelector);
@@ -43,12 +32,9 @@ RipperDialog::RipperDialog (CDItem* discToFill, juce::String folder)
     startButton.setColour (juce::TextButton::buttonOnColourId, startColour);
     addButton (exitButton, "Exit", "Exit this dialog", { 256, 236, 150, 24 });
     setSize (width, height);
-    addChangeListener (this);
 
-    for (juce::Component* control :
-         { (juce::Component*) &progressBar, (juce::Component*) &driveSelector, (juce::Component*) &startButton,
-           (juce::Component*) &ejectButton, (juce::Component*) &closeButton })
-        control->setEnabled (false);
+    setBusy (true);
+    job.addListener (this);
 
     if (picker.getProblem().isNotEmpty())
         UserInteraction::current().showError (picker.getProblem());
@@ -63,17 +49,19 @@ RipperDialog::RipperDialog (CDItem* discToFill, juce::String folder)
         UpdateDeviceInformation();
         startTimer (pollIntervalMs);
     }
-    ripped = false;
 }
 
 RipperDialog::~RipperDialog()
 {
     stopTimer();
-    // The copy never waits for this thread, so it stops at its next check.
-    quitting = true;
-    signalThreadShouldExit();
-    waitForThreadToExit (-1);
-    removeChangeListener (this);
+    // Its owner lets a copy end before the dialog goes; should one still run, nobody is left to
+    // hear of it.
+    if (job.isRunning())
+    {
+        job.abandon();
+        job.waitUntilEnded();
+    }
+    job.removeListener (this);
 }
 
 //==================================================================================================
@@ -113,24 +101,14 @@ void RipperDialog::paint (juce::Graphics& g)
     g.fillAll();
 }
 
-void RipperDialog::resized() {}
-
 //==================================================================================================
-void RipperDialog::setText (juce::String text, bool)
-{
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
-    if (lock.lockWasGained())
-        statusLine.setText (text, false);
-}
-
 void RipperDialog::UpdateDeviceInformation()
 {
-    const juce::ScopedTryLock tryLock (deviceLock);
-    if (! tryLock.isLocked() || ! idle)
+    if (! isIdle())
         return;
 
     const auto state = picker.UpdateDeviceInformation();
-    setText (state.status, false);
+    statusLine.setText (state.status, false);
     if (! state.hasDevice)
         return;
 
@@ -141,297 +119,68 @@ void RipperDialog::UpdateDeviceInformation()
         control->setEnabled (true);
 }
 
-void RipperDialog::timerCallback() { UpdateDeviceInformation(); }
-
-void RipperDialog::comboBoxChanged (juce::ComboBox*)
-{
-    const juce::ScopedLock lock (deviceLock);
-    picker.selectDevice (driveSelector.getSelectedId());
-}
+void RipperDialog::comboBoxChanged (juce::ComboBox*) { picker.selectDevice (driveSelector.getSelectedId()); }
 
 void RipperDialog::buttonClicked (juce::Button* button)
 {
-    const juce::ScopedLock lock (deviceLock);
-
     if (button == &startButton)
-    {
-        idle = false;
-        device = picker.getDevice();
-        stopTimer();
-        if (onBusyChanged != nullptr)
-            onBusyChanged (true);
-        startThread();
-    }
+        start();
+    else if (button == &exitButton && isIdle())
+        hideWindow();
     else if (button == &exitButton)
-    {
-        if (idle)
-        {
-            if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-                window->setVisible (false);
-        }
-        else if (isThreadRunning())
-        {
-            signalThreadShouldExit();
-        }
-    }
-    else if (button == &ejectButton || button == &closeButton)
-    {
+        job.cancel();
+    else if (isIdle() && (button == &ejectButton || button == &closeButton))
         picker.eject (button == &ejectButton);
-    }
 }
 
-void RipperDialog::changeListenerCallback (juce::ChangeBroadcaster*)
+void RipperDialog::start()
 {
-    waitForThreadToExit (100);
-    if (! idle)
+    auto* device = picker.getDevice();
+    if (device == nullptr || ! isIdle())
         return;
 
-    if (onBusyChanged != nullptr)
-        onBusyChanged (false);
-    if (! quitting)
-        takeCopy();
-    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-        window->setVisible (false);
+    job.setDrive (*device, picker.getSpeed());
+    progress = 0.0;
+    if (starter.startJob (job))
+    {
+        stopTimer();
+        setBusy (true);
+    }
 }
 
-//==================================================================================================
 void RipperDialog::setBusy (bool busy)
 {
-    const juce::MessageManagerLock lock (this);
-    if (! lock.lockWasGained())
-        return;
-
     for (juce::Component* control :
          { (juce::Component*) &progressBar, (juce::Component*) &driveSelector, (juce::Component*) &startButton,
            (juce::Component*) &ejectButton, (juce::Component*) &closeButton })
         control->setEnabled (! busy);
 }
 
-void RipperDialog::run()
+void RipperDialog::hideWindow()
 {
+    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+        window->setVisible (false);
+}
+
+void RipperDialog::jobProgressed (Job&)
+{
+    const auto snapshot = job.getSnapshot();
+    statusLine.setText (snapshot.status, false);
+    progress = juce::jmax (0.0, snapshot.progress);
+    elapsedField.setText (Job::formatTime (snapshot.elapsed), false);
+    remainingField.setText (snapshot.remainingSeconds >= 0.0
+                                ? Job::formatTime (juce::RelativeTime (snapshot.remainingSeconds))
+                                : "00:00:00",
+                            false);
+}
+
+// The dialog closes after every run, once its messages have been read.
+void RipperDialog::jobEnded (Job&)
+{
+    jobProgressed (job);
     progress = 0.0;
-    stopTimer();
-    setBusy (true);
-
-    if (device != nullptr)
-        doRip();
-
-    startTimer (pollIntervalMs);
-    progress = 0.0;
-    idle = true;
-    sendChangeMessage();
-}
-
-void RipperDialog::stopForQuit()
-{
-    quitting = true;
-    if (idle)
-    {
-        if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
-            window->setVisible (false);
-    }
-    else
-    {
-        signalThreadShouldExit();
-    }
-}
-
-// Quitting, the copy says no more: no one is there to read it.
-UserInteraction& RipperDialog::interaction() const { return quitting ? silent : UserInteraction::current(); }
-
-void RipperDialog::OnRead (int, int, int, unsigned) { showTimes(); }
-
-bool RipperDialog::OnContinueReading() { return ! threadShouldExit(); }
-
-void RipperDialog::showTimes()
-{
-    // The bar follows progress by itself; the times are text worth refreshing a few times a second,
-    // and the message thread need not be asked for its lock after every read.
-    const auto now = juce::Time::getMillisecondCounter();
-    if (now - timesShown < timesIntervalMs && progress < 1.0)
-        return;
-    timesShown = now;
-
-    const juce::MessageManagerLock lock (this);
-    if (! lock.lockWasGained())
-        return;
-
-    const auto elapsed = (juce::Time::getCurrentTime() - operationStart).inMilliseconds();
-    elapsedField.setText (clockText (elapsed), false);
-
-    const double remaining = progress > 0.0 ? (double) elapsed * (1.0 - progress) / progress : 0.0;
-    const bool plausible = progress > 0.0 && remaining < 10.0 * 3600.0 * 1000.0;
-    remainingField.setText (plausible ? clockText ((juce::int64) remaining) : "00:00:00", false);
-}
-
-juce::String RipperDialog::replaceInvalidChars (juce::String text)
-{
-    bool replaced = false;
-    auto result = CopiedDisc::replaceInvalidChars (text, replaced);
-    charactersReplaced = charactersReplaced || replaced;
-    return result;
-}
-
-void RipperDialog::checkSuccess (IDevice* drive)
-{
-    const int code = drive->getErrorCode();
-    if (code == DeviceError::none)
-        return;
-
-    auto& ui = interaction();
-    if (code == DeviceError::system)
-        ui.showError (juce::String::formatted ("System Error: 0x%06x", drive->getSystemError()));
-    else
-        ui.showError ("Device error:\n" + drive->getErrorText (code));
-}
-
-//==================================================================================================
-void RipperDialog::doRip()
-{
-    setText ("Reading TOC...", false);
-    charactersReplaced = false;
-    operationStart = juce::Time::getCurrentTime();
-    device->setCallback (this);
-    device->setReadSpeed (picker.getSpeed() != 0 ? picker.getSpeed() : device->getMaxReadSpeed());
-    copy.reset();
-
-    DiscAudioCopy audio (*device, juce::File (targetFolder).getChildFile (audioFileName));
-    auto outcome = readDisc (audio);
-    device->setCallback (nullptr);
-
-    // Only a whole copy may stay: a part of a disc would pass for the disc.
-    if (! audio.finish (outcome == Outcome::copied))
-        outcome = writeFailed (audio);
-    if (outcome == Outcome::failed)
-        checkSuccess (device);
-    else if (outcome == Outcome::stopped)
-        interaction().showMessage (MessageIcon::warning, "Ready!", "User abort.", "OK");
-
-    ripped = outcome == Outcome::copied;
-}
-
-RipperDialog::Outcome RipperDialog::readDisc (DiscAudioCopy& audio)
-{
-    auto& ui = interaction();
-
-    SessionInformation sessions;
-    if (! device->readSessionInformation (sessions))
-    {
-        ui.showError ("Could not read session info.");
-        return Outcome::failed;
-    }
-    if (sessions.lastSession == 0 || sessions.lastSession >= 3)
-    {
-        ui.showError (sessions.lastSession == 0 ? "No session found on the disc."
-                                                : "Disc contains more than 2 sessions.");
-        return Outcome::refused;
-    }
-
-    const auto layout = device->readSessionLayout (sessions.firstSession);
-    if (threadShouldExit())
-        return Outcome::stopped;
-    if (! layout)
-    {
-        ui.showError ("Could not read session layout.");
-        return Outcome::failed;
-    }
-    if (layout->isDataSession)
-    {
-        ui.showError ("No audio session.");
-        return Outcome::refused;
-    }
-
-    CopiedDisc::addSession (copy, *layout, targetFolder, audioFileName, [this] { return threadShouldExit(); });
-    if (threadShouldExit())
-        return Outcome::stopped;
-
-    const auto outcome = copyAudio (audio, *layout, sessions.lastSession);
-    if (outcome != Outcome::copied)
-        return outcome;
-
-    if (device->supportsCDText())
-        readCDText();
-    return threadShouldExit() ? Outcome::stopped : Outcome::copied;
-}
-
-// A full disk, say: not the disc's fault, so no word of its reading or of the drive.
-RipperDialog::Outcome RipperDialog::writeFailed (const DiscAudioCopy& audio)
-{
-    interaction().showError ("Error writing data.\n" + audio.writeFailure);
-    return Outcome::writeFailed;
-}
-
-RipperDialog::Outcome RipperDialog::copyAudio (DiscAudioCopy& audio, const CDSession& session, int sessions)
-{
-    if (! audio.createFile())
-    {
-        interaction().showError ("Error creating file.");
-        return Outcome::failed;
-    }
-
-    setText (sessions == 2 ? "Reading audio session..." : "Reading audio...", false);
-    progress = 0.0;
-    operationStart = juce::Time::getCurrentTime();
-
-    const auto result = audio.copy (
-        session.getEndAddress(), [this] { return threadShouldExit(); },
-        [this] (double done)
-        {
-            progress = done;
-            showTimes();
-        });
-
-    if (result == DiscAudioCopy::Result::stopped)
-        return Outcome::stopped;
-    if (result == DiscAudioCopy::Result::writeFailed)
-        return writeFailed (audio);
-    if (result == DiscAudioCopy::Result::failed)
-    {
-        // Where the disc could not be read, as the table shows it (track 1 index 1 at 00:02:00).
-        const auto where = CDDuration (audio.failedAddress + DiscUnits::leadInPregapBlocks).toString();
-        interaction().showError ("Reading CD audio failed.\nThe audio of track "
-                                 + juce::String (CopiedDisc::trackAt (session, audio.failedAddress)) + " at " + where
-                                 + " could not be read exactly.");
-        return Outcome::failed;
-    }
-    return Outcome::copied;
-}
-
-void RipperDialog::readCDText()
-{
-    setText ("Reading CD Text...", false);
-    auto& ui = interaction();
-
-    const auto text = device->readCDText();
-    if (text == nullptr)
-    {
-        ui.showWarning ("No CD-Text on the disk or CD-Text unaware drive.");
-        return;
-    }
-
-    CopiedDisc::addCDText (copy, *text, [this] (const juce::String& t) { return replaceInvalidChars (t); });
-    if (charactersReplaced)
-        ui.showWarning ("Non ISO 8859-1 character(s) found in CD text! They will be replaced by a question mark (?).");
-}
-
-void RipperDialog::takeCopy()
-{
-    if (! ripped)
-        return;
-
-    disc->title = copy.title;
-    disc->performer = copy.performer;
-    disc->songwriter = copy.songwriter;
-    disc->composer = copy.composer;
-    disc->arranger = copy.arranger;
-    disc->message = copy.message;
-    disc->identification = copy.identification;
-    disc->genreCode = copy.genreCode;
-    disc->languageCode = copy.languageCode;
-    disc->mcn = copy.mcn;
-    disc->pregapItem->isrc = copy.pregapItem->isrc;
-    for (const auto* row : copy.items)
-        disc->items.add (disc->createItem (*row));
+    job.showMessages (UserInteraction::current());
+    hideWindow();
 }
 
 //==================================================================================================
@@ -445,6 +194,6 @@ RipperDialogWindow::RipperDialogWindow (const juce::String& title, juce::Colour 
 
 void RipperDialogWindow::closeButtonPressed()
 {
-    if (dialog.idle)
+    if (dialog.isIdle())
         setVisible (false);
 }

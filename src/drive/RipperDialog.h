@@ -1,55 +1,33 @@
 #pragma once
 
-#include "app/UserInteraction.h"
-#include "disc/CDItem.h"
-#include "drive/DiscAudioCopy.h"
+#include "drive/CopyJob.h"
 #include "drive/DrivePicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The "Copy CD" dialog: copies the audio CD in the chosen drive into the project in one pass, its
-// table of contents as the disc's rows, the whole audio programme as one WAV file in the target
-// folder, the codes and the CD-Text. The reading runs on the dialog's own thread; the dialog closes
-// after every run, and the main screen then reads `ripped`.
+// The "Copy CD" dialog, a view of a copy job: the drive to read, its status, the job's progress and
+// times. Start hands the chosen drive to the job and starts it through the starter; Exit stops a
+// running copy. The dialog closes after every run; its owner then asks the job whether it copied.
 class RipperDialog : public juce::Component,
                      public juce::ComboBox::Listener,
                      public juce::Button::Listener,
                      public juce::Timer,
-                     public juce::Thread,
-                     public IDeviceCallback,
-                     public juce::ChangeBroadcaster,
-                     public juce::ChangeListener
+                     private Job::Listener
 {
 public:
-    RipperDialog (CDItem* disc, juce::String targetFolder);
+    RipperDialog (CopyJob& job, DrivePicker& picker, JobStarter& starter);
     ~RipperDialog() override;
 
+    // What the drive's disc allows, asked afresh (every five seconds while idle).
     void UpdateDeviceInformation();
-    void setText (juce::String text, bool unused);
-    void doRip();
-    void checkSuccess (IDevice* device);
-    juce::String replaceInvalidChars (juce::String text);
+    bool isIdle() const { return ! job.isRunning(); }
+    CopyJob& getJob() { return job; }
 
-    void run() override;
-    void timerCallback() override;
+    void timerCallback() override { UpdateDeviceInformation(); }
     void comboBoxChanged (juce::ComboBox*) override;
     void buttonClicked (juce::Button*) override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void paint (juce::Graphics&) override;
-    void resized() override;
-
-    void OnRead (int first, int last, int current, unsigned blocksRead) override;
-    bool OnContinueReading() override;
-
-    std::atomic<bool> idle { true };
-    std::atomic<bool> ripped { false };
-
-    // Told on the message thread when a copy starts (true) and when it has ended (false).
-    std::function<void (bool busy)> onBusyChanged;
-
-    // For quitting the program: a running copy stops at once, nothing more is said, the project's
-    // disc is left as it was, and the window closes when the copy has ended (at once when idle).
-    void stopForQuit();
+    void resized() override {}
 
     // The parts a user sees and tests drive.
     juce::ComboBox& getDriveSelector() { return driveSelector; }
@@ -63,46 +41,20 @@ public:
     double getProgress() const { return progress; }
 
 private:
-    UserInteraction& interaction() const;
-
-    enum class Outcome
-    {
-        copied,
-        failed,
-        refused,
-        stopped,
-        writeFailed // told already
-    };
-
-    Outcome readDisc (DiscAudioCopy& audio);
-    Outcome copyAudio (DiscAudioCopy& audio, const CDSession& session, int sessions);
-    Outcome writeFailed (const DiscAudioCopy& audio);
-    void readCDText();
-    void takeCopy();
-    void showTimes();
+    void jobProgressed (Job&) override;
+    void jobEnded (Job&) override;
+    void start();
     void setBusy (bool busy);
+    void hideWindow();
     void addLabel (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds);
     void addField (juce::TextEditor& field, const juce::String& text, juce::Rectangle<int> bounds);
     void addButton (juce::TextButton& button, const juce::String& text, const juce::String& tooltip,
                     juce::Rectangle<int> bounds);
 
-    CDItem* disc;
-    // The copy is built here on the dialog's thread and handed to the disc on the message thread
-    // once it is whole: a failed or stopped copy leaves the disc as it was.
-    CDItem copy;
-    juce::String targetFolder;
-    juce::String audioFileName { "audio.wav" };
-
-    DrivePicker picker { DrivePicker::Purpose::copy };
-    IDevice* device = nullptr; // the drive of the copy that runs
-    juce::CriticalSection deviceLock;
-
+    CopyJob& job;
+    DrivePicker& picker;
+    JobStarter& starter;
     double progress = 0.0;
-    juce::Time operationStart;
-    juce::uint32 timesShown = 0;
-    bool charactersReplaced = false;
-    std::atomic<bool> quitting { false };
-    mutable SilentUserInteraction silent;
 
     juce::Label deviceLabel, statusLabel, progressLabel, elapsedLabel, remainingLabel;
     juce::ComboBox driveSelector;

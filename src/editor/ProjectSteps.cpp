@@ -199,11 +199,14 @@ bool ProjectSteps::importAudioDisc()
     project.startAnew();
     bool copied = false;
     {
-        RipperDialog dialog (&project.getDiscToReplace(), Project::getTemporaryFolder().getFullPathName());
-        dialog.onBusyChanged = reportWork ("A CD is being copied.", [&dialog] { dialog.stopForQuit(); });
+        DrivePicker picker (DrivePicker::Purpose::copy);
+        CopyJob job (Project::getTemporaryFolder());
+        RipperDialog dialog (job, picker, project);
         RipperDialogWindow window ("Copy CD", juce::Colour (0xfff0f0f0), dialog);
         runDriveDialog (dialog, window, "Copy CD");
-        copied = dialog.ripped;
+        copied = job.wasCopied();
+        if (copied)
+            job.takeCopy (project.getDiscToReplace());
     }
     project.discShown();
     return copied;
@@ -216,17 +219,6 @@ bool ProjectSteps::exportAudioDisc()
     AudioBurnerDialogWindow window ("Burn CD", juce::Colour (0xfff0f0f0), dialog);
     runDriveDialog (dialog, window, "Burn CD");
     return job.wasBurned();
-}
-
-std::function<void (bool)> ProjectSteps::reportWork (const juce::String& activity, std::function<void()> stop)
-{
-    return [this, activity, stop] (bool busy)
-    {
-        if (busy)
-            project.workStarted ({ activity, activity + " Stop it and quit?", stop });
-        else
-            project.workEnded();
-    };
 }
 
 void ProjectSteps::runDriveDialog (juce::Component& dialog, juce::DialogWindow& window, const juce::String& title)

@@ -81,8 +81,6 @@ private:
     bool exportAudioDisc();
     // Shows a drive dialog in its window, modally over the screen.
     void runDriveDialog (juce::Component& dialog, juce::DialogWindow& window, const juce::String& title);
-    // Tells the project of a drive window's work (its busy state) while it runs.
-    std::function<void (bool busy)> reportWork (const juce::String& activity, std::function<void()> stop);
     bool uploadMaster();
     bool deliverStudioImage();
     bool tellThePlantAgain();

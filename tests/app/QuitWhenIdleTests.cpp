@@ -132,7 +132,7 @@ TEST_F (QuitDuringWork, YesStopsACopyAndLeavesTheProjectAsItWas)
             ui.answerOkCancel (true);
             quitter.request();
             asked = juce::Time::getMillisecondCounter();
-            ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return dialog.idle && ! dialog.isThreadRunning(); }, 60000));
+            ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return dialog.isIdle(); }, 60000));
             TestHelpers::pumpMessages (100);
         });
     ui.answerAlert (clientReply ("ab12345-2", "someone@example.com"));

@@ -208,7 +208,7 @@ TEST_F (CDTextEverywhere, EveryFieldSurvivesCopyProjectDDPCueWavTestCDAndCopyAga
     dialog.reset();
     open ("Disc Image Recorder (" + images.get().getFullPathName() + ")");
     start();
-    ASSERT_TRUE (dialog->ripped);
+    ASSERT_TRUE (job->wasCopied());
     EXPECT_EQ (fieldsOf (disc), expected);
 }
 } // namespace

@@ -113,9 +113,10 @@ TEST_F (CopyCD, AnEnhancedCDGivesItsAudioSessionOnly)
                           + "REM SESSION 02\n  TRACK 03 MODE1/2352\n" + index (1, 18000),
                       18300);
     open ("Disc image enhanced.cue");
-    start ([] (RipperDialog& d) { return d.getStatusText() == "Reading audio session..."; });
+    start();
+    EXPECT_TRUE (statuses.get().contains ("Reading audio session...")) << statuses.get().joinIntoString (", ");
 
-    ASSERT_TRUE (dialog->ripped);
+    ASSERT_TRUE (job->wasCopied());
     EXPECT_EQ (rows(), juce::StringArray ({ "1.0 @0 +150 ", "1.1 @0 +9000 ", "2.1 @9000 +9000 " }));
     EXPECT_TRUE (disc.dataItems.isEmpty());
     expectAudio (1, 0, 18000);
@@ -161,6 +162,7 @@ TEST_F (CopyCD, AnImageOnAnotherFileSystemGoesThroughTheProgramAsExactly)
     expectAudio (9, 0, 2000);
     window.reset(); // lets go of the image, so that its file system can go
     dialog.reset();
+    picker.reset();
 }
 
 TEST_F (CopyCD, RefusedAndBrokenDiscsLeaveTheDiscEmptyAndNoFile)
@@ -224,6 +226,7 @@ TEST_F (CopyCD, AFullDiskIsToldAndLeavesNoDiscAndNoFile)
     EXPECT_FALSE (audioFile().exists());
     window.reset(); // lets go of the folder, so that its file system can go
     dialog.reset();
+    picker.reset();
 }
 
 TEST_F (CopyCD, ExitWhileReadingStopsWithNoDiscAndNoFile)
@@ -243,7 +246,7 @@ TEST_F (CopyCD, ExitWhileReadingStopsWithNoDiscAndNoFile)
             return true;
         });
 
-    EXPECT_FALSE (dialog->ripped);
+    EXPECT_FALSE (job->wasCopied());
     EXPECT_EQ (ui.getSummaries(), juce::StringArray ("Ready!: User abort."));
     EXPECT_EQ (rows(), juce::StringArray ("1.0 @0 +150 "));
     EXPECT_FALSE (audioFile().exists());
@@ -284,7 +287,9 @@ namespace
 TEST_F (CopyCD, TheDriveListStartsOnTheFirstDisc)
 {
     CueImages::write (images.get(), "a", file + track (1, index (1, 0)), 10);
-    RipperDialog copy (&disc, target.get().getFullPathName());
+    CopyJob copyJob (target.get());
+    DrivePicker drives (DrivePicker::Purpose::copy);
+    RipperDialog copy (copyJob, drives, JobStarter::direct());
     ASSERT_EQ (copy.getDriveSelector().getNumItems(), 2);
     EXPECT_EQ (copy.getDriveSelector().getText(), "(Image:) - Disc image a.cue");
     copy.UpdateDeviceInformation();
@@ -334,7 +339,7 @@ TEST_F (CopyCD, ADiscWrittenByTheImageRecorderCopiesBackAsTheSameDisc)
 
     open ("Disc Image Recorder (" + images.get().getFullPathName() + ")");
     start();
-    ASSERT_TRUE (dialog->ripped);
+    ASSERT_TRUE (job->wasCopied());
 
     EXPECT_EQ (rows(),
                juce::StringArray ({ "1.0 @0 +150 DEAAA2600001", "1.1 @0 +1000 ", "1.2 @1000 +1000 ", "1.3 @2000 +1000 ",

@@ -121,7 +121,7 @@ TEST_F (TrackFlags, SurviveCopyProjectDDPExportTestCDAndCopyAgain)
     dialog.reset();
     open ("Disc Image Recorder (" + images.get().getFullPathName() + ")");
     start();
-    ASSERT_TRUE (dialog->ripped);
+    ASSERT_TRUE (job->wasCopied());
     EXPECT_EQ (flagsOf (disc.items), expected);
 }
 } // namespace

@@ -198,7 +198,7 @@ TEST_F (MainScreen, CopyCDShowsTheCopiedDiscNumbered)
             selector.setSelectedItemIndex (selector.getNumItems() - 1, juce::sendNotificationSync);
             dialog.UpdateDeviceInformation();
             dialog.getStartButton().triggerClick();
-            TestHelpers::pumpUntil ([&] { return dialog.ripped && dialog.idle; }, 60000);
+            TestHelpers::pumpUntil ([&] { return dialog.getJob().wasCopied() && dialog.isIdle(); }, 60000);
             TestHelpers::pumpMessages (300);
         });
     ui.answerAlert (clientReply ("ab12345-2", "someone@example.com"));

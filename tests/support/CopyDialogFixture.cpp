@@ -14,12 +14,19 @@ void CopyDialogFixture::TearDown()
 {
     window.reset();
     dialog.reset();
+    picker.reset();
+    job.reset();
     StoredSettings::getInstance()->getProps().removeValue ("imagerecorderfolder");
 }
 
 RipperDialog& CopyDialogFixture::open (const juce::String& drive)
 {
-    dialog = std::make_unique<RipperDialog> (&disc, target.get().getFullPathName());
+    window.reset();
+    dialog.reset();
+    job = std::make_unique<CopyJob> (target.get());
+    picker = std::make_unique<DrivePicker> (DrivePicker::Purpose::copy);
+    job->setWatcher (&statuses);
+    dialog = std::make_unique<RipperDialog> (*job, *picker, JobStarter::direct());
     window = std::make_unique<RipperDialogWindow> ("Copy CD", juce::Colour (0xfff0f0f0), *dialog);
 
     auto& selector = dialog->getDriveSelector();
@@ -48,13 +55,15 @@ void CopyDialogFixture::start (const std::function<bool (RipperDialog&)>& whileB
         },
         120000));
     EXPECT_TRUE (acted);
+    if (job->wasCopied())
+        job->takeCopy (disc);
 }
 
 bool CopyDialogFixture::copyImage (const juce::String& name)
 {
     open ("Disc image " + name + ".cue");
     start();
-    return dialog->ripped;
+    return job->wasCopied();
 }
 
 juce::StringArray CopyDialogFixture::rows() const
@@ -113,4 +122,16 @@ void CopyDialogFixture::expectAudio (int seed, int first, int blocks) const
     ASSERT_TRUE (raw.loadFileAsData (decoded));
     raw.deleteFile();
     EXPECT_TRUE (decoded == CueImages::patternBlocks (seed, first, blocks)) << "sox reads other audio from audio.wav";
+}
+
+void CopyDialogFixture::StatusLog::statusChanged (Job&, const juce::String& status)
+{
+    const juce::ScopedLock sl (lock);
+    statuses.add (status);
+}
+
+juce::StringArray CopyDialogFixture::StatusLog::get() const
+{
+    const juce::ScopedLock sl (lock);
+    return statuses;
 }

@@ -18,7 +18,7 @@ public:
     RipperDialog& open (const juce::String& drive);
 
     // Clicks Start and lets the copy run until the window closes; `whileBusy` is asked between
-    // messages until it returns true.
+    // messages until it returns true. A copy goes into the disc, as the main screen takes it.
     void start (const std::function<bool (RipperDialog&)>& whileBusy = {});
 
     // open + start for the image NAME.cue of the folder; true when the dialog says it copied.
@@ -36,6 +36,19 @@ public:
     TestHelpers::TempFolder images, target;
     ScriptedUserInteraction ui;
     CDItem disc;
+    // Every status of the job, as it sets them.
+    struct StatusLog : Job::Watcher
+    {
+        void statusChanged (Job&, const juce::String& status) override;
+        void progressChanged (Job&, double) override {}
+        juce::StringArray get() const;
+
+        juce::CriticalSection lock;
+        juce::StringArray statuses;
+    } statuses;
+
+    std::unique_ptr<CopyJob> job;
+    std::unique_ptr<DrivePicker> picker;
     std::unique_ptr<RipperDialog> dialog;
     std::unique_ptr<RipperDialogWindow> window;
 };
