@@ -13,7 +13,7 @@ struct CommandOptions
     bool json = false, quiet = false, plain = false, yes = false, no = false;
     bool strict = false; // check: warnings fail too
     bool zip = false; // approval-page: a .zip of the page's folder beside it
-    std::string drive; // burn: image:FOLDER or a drive's number
+    std::string drive; // burn, copy: image:FOLDER, image:SHEET.cue (copy) or a drive's number
     int speed = 0; // burn: KB/s, else the drive's fastest
     bool paced = false; // burn: the image recorder writes at a real drive's speed
     bool save = false; // burn: the project file records the test CD
@@ -114,6 +114,8 @@ CommandResult preflight (const CommandContext& context);
 CommandResult deliver (const CommandContext& context);
 CommandResult burn (const CommandContext& context);
 CommandResult approvalPage (const CommandContext& context);
+CommandResult drives (const CommandContext& context);
+CommandResult copy (const CommandContext& context);
 
 // Whether a studio's image may be burned or sent: not when a file differs from its checksum.
 bool studioImageMayGo (const CommandContext& context, const juce::File& image);

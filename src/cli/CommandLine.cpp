@@ -127,6 +127,17 @@ void addCommands (CLI::App& app, Parsed& parsed)
     addOutput (approval, parsed, "OUT", "A new folder for the page");
     approval->add_flag ("--zip", parsed.options.zip, "Pack the folder into OUT.zip as well");
 
+    addCommand (app, parsed, "drives", "List the drives, numbered for --drive, with what their discs allow",
+                Commands::drives);
+
+    auto* copy = addCommand (app, parsed, "copy", "Copy an audio CD into a new project and a WAV file beside it",
+                             Commands::copy);
+    copy->add_option ("--drive", parsed.options.drive,
+                      "image:SHEET.cue (a disc image), image:FOLDER (the image recorder's disc) or a drive's "
+                      "number from tavlo drives")
+        ->required();
+    addOutput (copy, parsed, "PROJECT_OUT", "A new project file (.tavlo); the audio goes beside it as a .wav");
+
     addMaster (addCommand (app, parsed, "preflight", "Measure the audio and check the master against the plant's rules",
                            Commands::preflight),
                parsed, "MASTER", either);
