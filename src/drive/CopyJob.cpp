@@ -11,7 +11,8 @@ CopyJob::CopyJob (juce::File folder, juce::String fileName)
 
 CopyJob::~CopyJob()
 {
-    waitUntilEnded();
+    if (isRunning())
+        waitUntilEnded();
     removeListener (this);
 }
 
