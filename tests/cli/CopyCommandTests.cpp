@@ -2,6 +2,8 @@
 
 #include "support/CueImages.h"
 
+#include <csignal>
+
 namespace
 {
 using namespace CommandLineFixture;
@@ -113,6 +115,34 @@ TEST_F (CopyCommandTest, WhatCannotBeCopiedIsRefusedAndNothingIsWritten)
     }
     EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
     EXPECT_EQ (out.getChildFile ("taken.wav").loadFileAsString(), "a file of the user's");
+}
+
+TEST_F (CopyCommandTest, CtrlCStopsACopyAndLeavesNoFile)
+{
+    // Over an hour of audio (a sparse BIN), long enough to be stopped while it is read.
+    const auto bin = images.getChildFile ("long.bin");
+    {
+        juce::FileOutputStream stream (bin);
+        ASSERT_TRUE (stream.setPosition ((juce::int64) 300000 * CueImages::blockBytes - 1));
+        ASSERT_TRUE (stream.writeByte (0));
+    }
+    ASSERT_TRUE (
+        images.getChildFile ("long.cue").replaceWithText ("FILE \"long.bin\" BINARY\n" + track (1, index (1, 0))));
+
+    TavloProcess process ({ "copy", "--drive", "image:" + images.getChildFile ("long.cue").getFullPathName(),
+                            out.getChildFile ("long.tavlo").getFullPathName() },
+                          home);
+    ASSERT_TRUE (process.start());
+    ASSERT_TRUE (
+        TestHelpers::pumpUntil ([&] { return process.errorsSoFar().contains ("copy: Reading audio..."); }, 60000))
+        << process.wait().err;
+    process.signal (SIGINT);
+
+    const auto run = process.wait();
+    EXPECT_EQ (run.exitCode, 130) << run.err;
+    EXPECT_TRUE (run.err.contains ("Stopping...\n")) << run.err;
+    EXPECT_TRUE (run.err.endsWith ("warning: User abort.\n")) << run.err;
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST_F (CopyCommandTest, DrivesListsEachDriveNumberedWithWhatItsDiscAllows)
