@@ -1,4 +1,3 @@
-#include "drive/ImageRecorder.h"
 #include "formats/CueWavExport.h"
 #include "formats/DDPCipher.h"
 #include "formats/PQSheet.h"
@@ -188,27 +187,17 @@ TEST_F (CDTextEverywhere, EveryFieldSurvivesCopyProjectDDPCueWavTestCDAndCopyAga
     EXPECT_EQ (pqFields.size(), 9 + 18);
 
     // The test CD on the image recorder: its pack file as cdrskin reads it, its sheet as cd-info does.
-    ASSERT_EQ (DiscImageTools::burnOnRecorder (master, images.get()), juce::String());
-
-    const auto shelf = images.get().findChildFiles (juce::File::findDirectories, false, "TestCD *");
-    ASSERT_EQ (shelf.size(), 1);
-    EXPECT_EQ (cdrskinEntries (shelf[0].getChildFile ("TestCD.cdt")), cdrskinEntries (libburnPacks));
-    const auto info = DiscImageTools::cdInfo (shelf[0].getChildFile ("TestCD.cue"));
+    const auto testCD = burnTestCD (master);
+    ASSERT_TRUE (testCD.isDirectory());
+    EXPECT_EQ (cdrskinEntries (testCD.getChildFile ("TestCD.cdt")), cdrskinEntries (libburnPacks));
+    const auto info = DiscImageTools::cdInfo (testCD.getChildFile ("TestCD.cue"));
     for (const auto& line :
          { "Language 0 'French':", "COMPOSER: Le Compositeur", "DISC_ID: 4006381333931", "GENRE_CODE: 14 (Jazz)",
            "SONGWRITER: Auteur Deux", "ARRANGER: Arrangeur Trois", "MESSAGE: Message Un" })
         EXPECT_TRUE (info.contains (line)) << line << "\n" << info;
 
     // The test CD back in the recorder, copied again.
-    for (const auto& f : shelf[0].findChildFiles (juce::File::findFiles, false))
-        ASSERT_TRUE (f.copyFileTo (images.get().getChildFile (f.getFileName())));
-    ASSERT_TRUE (audioFile().deleteFile());
-    disc.reset();
-    window.reset();
-    dialog.reset();
-    open ("Disc Image Recorder (" + images.get().getFullPathName() + ")");
-    start();
-    ASSERT_TRUE (job->wasCopied());
+    ASSERT_TRUE (copyTestCD (testCD));
     EXPECT_EQ (fieldsOf (disc), expected);
 }
 } // namespace

@@ -1,4 +1,3 @@
-#include "drive/ImageRecorder.h"
 #include "formats/CueWavExport.h"
 #include "formats/DDPCipher.h"
 #include "formats/ProjectFile.h"
@@ -103,25 +102,15 @@ TEST_F (TrackFlags, SurviveCopyProjectDDPExportTestCDAndCopyAgain)
 
     // The test CD on the image recorder: cdrdao, cd-info and libburn read each track's flags as the
     // DDP image has them.
-    ASSERT_EQ (DiscImageTools::burnOnRecorder (master, images.get()), juce::String());
-
-    const auto shelf = images.get().findChildFiles (juce::File::findDirectories, false, "TestCD *");
-    ASSERT_EQ (shelf.size(), 1);
-    const auto testCD = shelf[0].getChildFile ("TestCD.cue");
-    EXPECT_EQ (flagsLines (testCD), juce::StringArray ({ "TRACK 01 AUDIO: FLAGS PRE", "TRACK 02 AUDIO: FLAGS DCP",
-                                                         "TRACK 03 AUDIO: FLAGS DCP PRE" }));
-    DiscImageTools::expectSheetReadsAsDDP (testCD, descriptor, ddp.getChildFile ("IMAGE.DAT"));
+    const auto testCD = burnTestCD (master);
+    ASSERT_TRUE (testCD.isDirectory());
+    const auto testCDSheet = testCD.getChildFile ("TestCD.cue");
+    EXPECT_EQ (flagsLines (testCDSheet), juce::StringArray ({ "TRACK 01 AUDIO: FLAGS PRE", "TRACK 02 AUDIO: FLAGS DCP",
+                                                              "TRACK 03 AUDIO: FLAGS DCP PRE" }));
+    DiscImageTools::expectSheetReadsAsDDP (testCDSheet, descriptor, ddp.getChildFile ("IMAGE.DAT"));
 
     // The test CD back in the recorder, copied again.
-    for (const auto& f : shelf[0].findChildFiles (juce::File::findFiles, false))
-        ASSERT_TRUE (f.copyFileTo (images.get().getChildFile (f.getFileName())));
-    ASSERT_TRUE (audioFile().deleteFile());
-    disc.reset();
-    window.reset();
-    dialog.reset();
-    open ("Disc Image Recorder (" + images.get().getFullPathName() + ")");
-    start();
-    ASSERT_TRUE (job->wasCopied());
+    ASSERT_TRUE (copyTestCD (testCD));
     EXPECT_EQ (flagsOf (disc.items), expected);
 }
 } // namespace

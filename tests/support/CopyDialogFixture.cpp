@@ -2,6 +2,8 @@
 
 #include "app/StoredSettings.h"
 
+#include "support/DiscImageTools.h"
+
 void CopyDialogFixture::SetUp()
 {
     auto& settings = StoredSettings::getInstance()->getProps();
@@ -62,6 +64,29 @@ void CopyDialogFixture::start (const std::function<bool (RipperDialog&)>& whileB
 bool CopyDialogFixture::copyImage (const juce::String& name)
 {
     open ("Disc image " + name + ".cue");
+    start();
+    return job->wasCopied();
+}
+
+juce::File CopyDialogFixture::burnTestCD (CDItem& master)
+{
+    EXPECT_EQ (DiscImageTools::burnOnRecorder (master, images.get()), juce::String());
+    const auto shelf = images.get().findChildFiles (juce::File::findDirectories, false, "TestCD *");
+    EXPECT_EQ (shelf.size(), 1);
+    return shelf.size() == 1 ? shelf[0] : juce::File();
+}
+
+bool CopyDialogFixture::copyTestCD (const juce::File& testCD)
+{
+    for (const auto& f : testCD.findChildFiles (juce::File::findFiles, false))
+        if (! f.copyFileTo (images.get().getChildFile (f.getFileName())))
+            return false;
+    if (audioFile().exists() && ! audioFile().deleteFile())
+        return false;
+    disc.reset();
+    window.reset();
+    dialog.reset();
+    open ("Disc Image Recorder (" + images.get().getFullPathName() + ")");
     start();
     return job->wasCopied();
 }

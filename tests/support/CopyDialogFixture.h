@@ -24,6 +24,14 @@ public:
     // open + start for the image NAME.cue of the folder; true when the dialog says it copied.
     bool copyImage (const juce::String& name);
 
+    // Burns the disc on the image recorder of the image folder, as the burn window does, and gives the
+    // folder the recorder put the test CD in (none when it did not burn).
+    juce::File burnTestCD (CDItem& master);
+
+    // Puts the burned test CD in the recorder and copies it into the emptied disc; true when the
+    // dialog says it copied.
+    bool copyTestCD (const juce::File& testCD);
+
     // The rows of the disc as "track.index @offset +duration isrc".
     juce::StringArray rows() const;
 
