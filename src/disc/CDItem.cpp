@@ -113,9 +113,11 @@ juce::Array<IndexItem*> CDItem::replaceByCopies (juce::Array<IndexItem*>& list)
 
 void CDItem::reset()
 {
-    title = performer = songwriter = composer = arranger = message = identification = {};
+    title = performer = songwriter = composer = arranger = message = identification = genreText = {};
     genreCode = 0;
     languageCode = 9;
+    characterCode = CDTextBlock::iso8859_1;
+    otherCDTextBlocks.clear();
     mcn = {};
     items.clear();
     dataItems.clear();
@@ -132,7 +134,10 @@ void CDItem::copyContentsFrom (const CDItem& other)
     message = other.message;
     identification = other.identification;
     genreCode = other.genreCode;
+    genreText = other.genreText;
     languageCode = other.languageCode;
+    characterCode = other.characterCode;
+    otherCDTextBlocks = other.otherCDTextBlocks;
     mcn = other.mcn;
 
     pregapItem = createItem (*other.pregapItem);
@@ -284,14 +289,17 @@ IndexItem* CDItem::getTrackStart (int trackNumber) const
 
 bool CDItem::hasCDText() const
 {
-    if (title.isNotEmpty() || performer.isNotEmpty() || songwriter.isNotEmpty() || composer.isNotEmpty()
-        || arranger.isNotEmpty() || message.isNotEmpty() || identification.isNotEmpty() || genreCode > 0)
-        return true;
-
-    for (auto* item : items)
-        if (item->hasCDText())
+    for (int block = 0; block < getCDTextBlockCount(); ++block)
+    {
+        const auto texts = getCDTextBlock (block);
+        if (! texts.texts.isEmpty() || texts.identification.isNotEmpty() || texts.genreCode > 0
+            || texts.genreText.isNotEmpty())
             return true;
 
+        for (const auto* item : items)
+            if (! getTrackTexts (*item, block).isEmpty())
+                return true;
+    }
     return false;
 }
 

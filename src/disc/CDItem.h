@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 class RawAudioFormat;
 
@@ -23,11 +24,15 @@ public:
     // The audio files a disc is made from, as file chooser patterns.
     static const char* const audioFilePatterns;
 
-    // Disc-level CD-Text.
+    // Disc-level CD-Text: the first block (the one the table shows) in these fields, the blocks after
+    // it beside them. The tracks' texts live on their index-1 items.
     juce::String title, performer, songwriter, composer, arranger, message;
     juce::String identification;
     int genreCode = 0;
+    juce::String genreText; // the genre's supplementary text; empty: the genre's name
     int languageCode = 0;
+    int characterCode = CDTextBlock::iso8859_1;
+    std::vector<CDTextBlock> otherCDTextBlocks;
     juce::String mcn;
 
     IndexItem* pregapItem = nullptr;
@@ -78,11 +83,20 @@ public:
     void addAudioFile (juce::File file, int& row);
 
     //==============================================================================================
-    // CD-Text pack files (CDTEXT.BIN): one block in ISO 8859-1.
-    static constexpr int maximumCDTextPacks = 256;
+    // CD-Text blocks: block 0 is the fields above, blocks 1 on otherCDTextBlocks and the items'
+    // otherBlockTexts.
+    int getCDTextBlockCount() const { return 1 + (int) otherCDTextBlocks.size(); }
+    CDTextBlock getCDTextBlock (int block) const;
+    void setCDTextBlock (int block, const CDTextBlock& texts);
+    static CDTextStrings getTrackTexts (const IndexItem& start, int block);
+    static void setTrackTexts (IndexItem& start, int block, const CDTextStrings& texts);
+
+    //==============================================================================================
+    // CD-Text pack files (CDTEXT.BIN): every block, each in ISO 8859-1 or ASCII.
+    static constexpr int maximumCDTextPacks = 256; // of one block
 
     // Writes the disc's CD-Text. False (and no file written or deleted) when items is empty, when
-    // the texts need more packs than one block holds, or when the file cannot be written.
+    // the texts of a block need more packs than a block holds, or when the file cannot be written.
     bool exportCDText (juce::String path);
 
     // The packs exportCDText would write, or an empty block when it would refuse.
@@ -93,12 +107,13 @@ public:
     bool importCDText (juce::String path);
     bool importCDText (juce::InputStream& packs); // the packs as a pack file holds them
 
-    // The packs a pack file of the disc would hold, the three size-information packs included.
-    int getCDTextPackCount() const;
+    // The packs the block takes in a pack file of the disc, its three size-information packs
+    // included.
+    int getCDTextPackCount (int block = 0) const;
 
-    // How many characters the texts must lose to fit one block; 0 when they fit. Twelve for every
-    // pack beyond the limit: that many taken from one kind of text (say the titles) always make
-    // the texts fit, spread over several kinds they may not.
+    // How many characters the texts of the fullest block must lose to fit; 0 when every block fits.
+    // Twelve for every pack beyond the limit: that many taken from one kind of text (say the titles)
+    // always make the texts fit, spread over several kinds they may not.
     int getCDTextExcessCharacters() const;
 
     // What the user is told of texts that are that many characters too long.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "disc/CDDuration.h"
+#include "disc/CDTextBlock.h"
 
 #include <optional>
+#include <vector>
 
 // One row of the disc: an index point of a track (index 1 starts the track, 2 to 99 are further
 // index points) or a pause (index 0), with the stretch of source audio that fills it.
@@ -26,6 +28,9 @@ struct IndexItem
     // format whatever its first bytes look like.
     bool rawImage = false;
     juce::String title, performer, songwriter, composer, arranger, message;
+    // The texts of the CD-Text blocks after the first (the fields above), block 1 first; a block
+    // past the end holds no text here.
+    std::vector<CDTextStrings> otherBlockTexts;
     juce::String isrc;
     // The control flags of the track's Q sub-channel; meaningful on the track's index-1 item.
     bool preEmphasis = false; // recorded with 50/15 microsecond pre-emphasis, which players undo

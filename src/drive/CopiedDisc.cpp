@@ -1,7 +1,6 @@
 #include "drive/CopiedDisc.h"
 
 #include "disc/TextPatterns.h"
-#include "formats/CDTextCodec.h"
 
 namespace
 {
@@ -83,38 +82,6 @@ void addSession (CDItem& disc, CDSession session, const juce::String& folder, co
     {
         disc.pregapItem->isrc = disc.items.getFirst()->isrc;
         disc.items.getFirst()->isrc = {};
-    }
-}
-
-void addCDText (CDItem& disc, const ICDText& text, const std::function<juce::String (const juce::String&)>& clean)
-{
-    using namespace CDText::PackType;
-
-    // Every text the disc carries comes along, so that a copy keeps what its CD-Text holds.
-    const auto takeTexts = [&] (auto& target, int track)
-    {
-        target.title = clean (text.getItem (title, track));
-        target.performer = clean (text.getItem (performer, track));
-        target.songwriter = clean (text.getItem (songwriter, track));
-        target.composer = clean (text.getItem (composer, track));
-        target.arranger = clean (text.getItem (arranger, track));
-        target.message = clean (text.getItem (message, track));
-    };
-
-    disc.languageCode = text.getLanguageCode();
-    takeTexts (disc, 0);
-    disc.identification = clean (text.getItem (identification, 0));
-    const auto genreText = text.getItem (genre, 0);
-    disc.genreCode = genreText.isNotEmpty() ? genreText.getIntValue() : 0;
-
-    int track = 1;
-    for (auto* row : disc.items)
-    {
-        if (row->indexNumber != 1 || row->trackNumber != track)
-            continue;
-
-        takeTexts (*row, track);
-        ++track;
     }
 }
 

@@ -16,10 +16,6 @@ namespace CopiedDisc
 void addSession (CDItem& disc, CDSession session, const juce::String& folder, const juce::String& fileName,
                  const std::function<bool()>& stopRequested);
 
-// The language, genre and identification, and the six texts of the disc and of each track, every
-// text through `clean`.
-void addCDText (CDItem& disc, const ICDText& text, const std::function<juce::String (const juce::String&)>& clean);
-
 // The text with each character that CD-Text cannot hold (printable ISO 8859-1) replaced by "?";
 // `replaced` is set when there was any.
 juce::String replaceInvalidChars (const juce::String& text, bool& replaced);

@@ -1,5 +1,6 @@
 #include "drive/CopyJob.h"
 
+#include "drive/CDTextPacks.h"
 #include "drive/CopiedDisc.h"
 
 CopyJob::CopyJob (juce::File folder, juce::String fileName)
@@ -183,7 +184,7 @@ void CopyJob::readCDText (JobProgress& progress)
         return;
     }
 
-    CopiedDisc::addCDText (copy, *text, [this] (const juce::String& t) { return replaceInvalidChars (t); });
+    takeDiscTexts (copy, *text, [this] (const juce::String& t) { return replaceInvalidChars (t); });
     if (charactersReplaced)
         noteWarning ("Non ISO 8859-1 character(s) found in CD text! They will be replaced by a question mark (?).");
 }
@@ -200,7 +201,10 @@ void CopyJob::takeCopy (CDItem& disc) const
     disc.message = copy.message;
     disc.identification = copy.identification;
     disc.genreCode = copy.genreCode;
+    disc.genreText = copy.genreText;
     disc.languageCode = copy.languageCode;
+    disc.characterCode = copy.characterCode;
+    disc.otherCDTextBlocks = copy.otherCDTextBlocks;
     disc.mcn = copy.mcn;
     disc.pregapItem->isrc = copy.pregapItem->isrc;
     for (const auto* row : copy.items)

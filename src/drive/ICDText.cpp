@@ -1,23 +1,54 @@
 #include "drive/ICDText.h"
 
 #include "disc/CDItem.h"
-#include "formats/CDTextCodec.h"
+#include "drive/CDTextPacks.h"
 
-void ICDText::setItem (int packType, int track, const juce::String& text) { items[{ packType, track }] = text; }
-
-juce::String ICDText::getItem (int packType, int track) const
+ICDText::Block& ICDText::blockAt (int block)
 {
-    const auto found = items.find ({ packType, track });
+    const auto index = juce::jlimit (0, (int) blocks.size() - 1, block);
+    blockCount = juce::jmax (blockCount, index + 1);
+    return blocks[(size_t) index];
+}
+
+const ICDText::Block& ICDText::blockAt (int block) const
+{
+    return blocks[(size_t) juce::jlimit (0, (int) blocks.size() - 1, block)];
+}
+
+void ICDText::setLanguageCode (int code, int block) { blockAt (block).languageCode = code; }
+
+int ICDText::getLanguageCode (int block) const { return blockAt (block).languageCode; }
+
+void ICDText::setCharacterCode (int code, int block) { blockAt (block).characterCode = code; }
+
+int ICDText::getCharacterCode (int block) const { return blockAt (block).characterCode; }
+
+void ICDText::setGenreText (const juce::String& text, int block) { blockAt (block).genreText = text; }
+
+juce::String ICDText::getGenreText (int block) const { return blockAt (block).genreText; }
+
+void ICDText::setItem (int packType, int track, const juce::String& text, int block)
+{
+    blockAt (block);
+    items[{ juce::jlimit (0, (int) blocks.size() - 1, block), packType, track }] = text;
+}
+
+juce::String ICDText::getItem (int packType, int track, int block) const
+{
+    const auto found = items.find ({ block, packType, track });
     return found == items.end() ? juce::String() : found->second;
 }
 
-bool ICDText::hasItem (int packType, int track) const { return items.count ({ packType, track }) > 0; }
+bool ICDText::hasItem (int packType, int track, int block) const
+{
+    return items.count ({ block, packType, track }) > 0;
+}
 
 int ICDText::getLastTrack() const
 {
     int last = 0;
     for (const auto& entry : items)
-        last = juce::jmax (last, entry.first.second);
+        last = juce::jmax (last, std::get<2> (entry.first));
     return last;
 }
 
@@ -26,29 +57,14 @@ juce::MemoryBlock ICDText::encodePacks (int firstTrack, int lastTrack) const
     // The disc's own encoder makes the packs, so that a test CD carries exactly the CD-Text that
     // the DDP image of the same disc carries.
     CDItem texts;
-    texts.title = getItem (CDText::PackType::title, 0);
-    texts.performer = getItem (CDText::PackType::performer, 0);
-    texts.songwriter = getItem (CDText::PackType::songwriter, 0);
-    texts.composer = getItem (CDText::PackType::composer, 0);
-    texts.arranger = getItem (CDText::PackType::arranger, 0);
-    texts.message = getItem (CDText::PackType::message, 0);
-    texts.identification = getItem (CDText::PackType::identification, 0);
-    texts.genreCode = getItem (CDText::PackType::genre, 0).getIntValue();
-    texts.languageCode = languageCode;
-
     for (int track = firstTrack; track <= lastTrack; ++track)
     {
         IndexItem start;
         start.trackNumber = track;
         start.indexNumber = 1;
-        start.title = getItem (CDText::PackType::title, track);
-        start.performer = getItem (CDText::PackType::performer, track);
-        start.songwriter = getItem (CDText::PackType::songwriter, track);
-        start.composer = getItem (CDText::PackType::composer, track);
-        start.arranger = getItem (CDText::PackType::arranger, track);
-        start.message = getItem (CDText::PackType::message, track);
         texts.items.add (texts.createItem (start));
     }
 
+    takeDiscTexts (texts, *this, [] (const juce::String& text) { return text; });
     return texts.encodeCDText();
 }

@@ -1,6 +1,6 @@
 #include "drive/TestCDLayout.h"
 
-#include "formats/CDTextCodec.h"
+#include "drive/CDTextPacks.h"
 
 namespace TestCDLayout
 {
@@ -8,16 +8,6 @@ namespace
 {
 int addressOf (const IndexItem& item) { return item.startTime.getTimeInFrames() - DiscUnits::leadInPregapBlocks; }
 
-void setTrackTexts (ICDText& text, int track, const IndexItem& item)
-{
-    using namespace CDText::PackType;
-    text.setItem (title, track, item.title);
-    text.setItem (performer, track, item.performer);
-    text.setItem (songwriter, track, item.songwriter);
-    text.setItem (composer, track, item.composer);
-    text.setItem (arranger, track, item.arranger);
-    text.setItem (message, track, item.message);
-}
 } // namespace
 
 CDSession createAudioSession (const CDItem& disc)
@@ -72,29 +62,15 @@ CDSession createAudioSession (const CDItem& disc)
 
 void setCDText (ICDText& text, const CDItem& disc)
 {
-    using namespace CDText::PackType;
     text.setSetting (1);
-    text.setLanguageCode (disc.languageCode);
+    putDiscTexts (text, disc);
 
     for (int i = 0; i < disc.items.size(); ++i)
     {
         const auto& item = *disc.items[i];
-
         if (i == 0 || item.trackNumber != disc.items[i - 1]->trackNumber)
             text.setItem (ICDText::isrcPackType, item.trackNumber, disc.getISRC (item.trackNumber));
-
-        if (item.indexNumber == 1)
-            setTrackTexts (text, item.trackNumber, item);
     }
-
-    text.setItem (title, 0, disc.title);
-    text.setItem (performer, 0, disc.performer);
-    text.setItem (songwriter, 0, disc.songwriter);
-    text.setItem (composer, 0, disc.composer);
-    text.setItem (arranger, 0, disc.arranger);
-    text.setItem (message, 0, disc.message);
-    text.setItem (identification, 0, disc.identification);
-    text.setItem (genre, 0, juce::String (disc.genreCode));
     text.setItem (ICDText::isrcPackType, 0, disc.mcn);
 }
 } // namespace TestCDLayout

@@ -1,7 +1,6 @@
 #include "editor/CDTextSheet.h"
 
 #include "disc/TextPatterns.h"
-#include "disc/UndoableActions.h"
 #include "editor/Project.h"
 #include "formats/CDTextCodec.h"
 
@@ -33,8 +32,10 @@ auto textOf (Texts& texts, int column) -> decltype (&texts.title)
 bool isDiscOnly (int column)
 {
     return column == CDTextSheet::identificationColumn || column == CDTextSheet::genreColumn
-           || column == CDTextSheet::languageColumn;
+           || column == CDTextSheet::genreTextColumn || column == CDTextSheet::languageColumn;
 }
+
+bool isChoice (int column) { return column == CDTextSheet::genreColumn || column == CDTextSheet::languageColumn; }
 
 int codeNamed (const juce::String& name, int lastCode, juce::String (*nameOf) (int))
 {
@@ -56,8 +57,8 @@ CDTextSheet::CDTextSheet (Project& owner) : project (owner), disc (owner.getDisc
 
 juce::String CDTextSheet::columnName (int column)
 {
-    const char* const names[] = { "Title",   "Performer", "Songwriter",     "Composer", "Arranger",
-                                  "Message", "ISRC",      "Identification", "Genre",    "Language" };
+    const char* const names[] = { "Title", "Performer",      "Songwriter", "Composer",   "Arranger", "Message",
+                                  "ISRC",  "Identification", "Genre",      "Genre Text", "Language" };
     return column >= 0 && column < columnCount ? names[column] : "";
 }
 
@@ -78,17 +79,23 @@ int CDTextSheet::getNumRows() const
     return rows;
 }
 
-juce::String CDTextSheet::getText (int row, int column) const
+int CDTextSheet::getShownBlock() const { return juce::jlimit (0, getBlockCount() - 1, shownBlock); }
+
+void CDTextSheet::showBlock (int block) { shownBlock = juce::jlimit (0, getBlockCount() - 1, block); }
+
+juce::String CDTextSheet::getBlockText (int block, int row, int column) const
 {
     if (row == 0)
     {
-        auto texts = DiscCDText::of (disc);
-        if (auto* text = textOf (texts, column))
+        auto texts = disc.getCDTextBlock (block);
+        if (auto* text = textOf (texts.texts, column))
             return *text;
         if (column == identificationColumn)
             return texts.identification;
         if (column == genreColumn)
             return nameOrEmpty (texts.genreCode, CDItem::getGenreText);
+        if (column == genreTextColumn)
+            return texts.genreText;
         if (column == languageColumn)
             return nameOrEmpty (texts.languageCode, CDItem::getLanguageText);
         return {};
@@ -99,7 +106,8 @@ juce::String CDTextSheet::getText (int row, int column) const
         return {};
     if (column == isrcColumn)
         return disc.getISRC (start->trackNumber);
-    auto* text = textOf (*start, column);
+    auto texts = CDItem::getTrackTexts (*start, block);
+    auto* text = textOf (texts, column);
     return text != nullptr ? *text : juce::String();
 }
 
@@ -112,6 +120,11 @@ bool CDTextSheet::isEditable (int row, int column) const
 
 juce::String CDTextSheet::problemWith (int row, int column, const juce::String& text) const
 {
+    return problemIn (disc.getCDTextBlock (getShownBlock()).characterCode, row, column, text);
+}
+
+juce::String CDTextSheet::problemIn (int characterCode, int row, int column, const juce::String& text) const
+{
     if (! isEditable (row, column))
         return {};
 
@@ -122,79 +135,135 @@ juce::String CDTextSheet::problemWith (int row, int column, const juce::String& 
 
     if (! TextPatterns::fitsCDTextLength (text))
         return "Expression too long, 160 characters allowed.";
-    if (! TextPatterns::isPrintableLatin1 (text))
-        return "Only ISO 8859-1 characters accepted.";
-    return {};
+    CDTextBlock block;
+    block.characterCode = characterCode;
+    return block.problemWith (text);
 }
 
-void CDTextSheet::applyTo (CDItem& target, const std::vector<IndexItem*>& starts, const Cell& cell) const
+void CDTextSheet::applyTo (CDTextBlocks& texts, const Cell& cell, int block) const
 {
     if (cell.row == 0)
     {
-        auto texts = DiscCDText::of (target);
-        if (auto* text = textOf (texts, cell.column))
+        auto& discTexts = texts.blocks[(size_t) block];
+        if (auto* text = textOf (discTexts.texts, cell.column))
             *text = cell.text;
         else if (cell.column == identificationColumn)
-            texts.identification = cell.text;
+            discTexts.identification = cell.text;
         else if (cell.column == genreColumn)
-            texts.genreCode = juce::jmax (0, genreCode (cell.text));
+            discTexts.genreCode = juce::jmax (0, genreCode (cell.text));
+        else if (cell.column == genreTextColumn)
+            discTexts.genreText = cell.text;
         else if (cell.column == languageColumn)
-            texts.languageCode = juce::jmax (0, languageCode (cell.text));
-        texts.applyTo (target);
+            discTexts.languageCode = juce::jmax (0, languageCode (cell.text));
     }
-    else if (cell.row <= (int) starts.size())
+    else if (cell.row <= (int) texts.trackTexts.size())
     {
-        if (auto* text = textOf (*starts[(size_t) cell.row - 1], cell.column))
+        if (auto* text = textOf (texts.trackTexts[(size_t) cell.row - 1][(size_t) block], cell.column))
             *text = cell.text;
     }
+}
+
+bool CDTextSheet::perform (const CDTextBlocks& before, const CDTextBlocks& after, const juce::String& name)
+{
+    if (after == before)
+        return true;
+
+    auto edit = project.beginEdit (name);
+    if (! edit)
+        return false;
+    edit->perform (new CDTextBlocksChangeAction (&edit->disc(), before, after, edit->view()));
+    return true;
 }
 
 bool CDTextSheet::setTexts (const std::vector<Cell>& cells)
 {
-    std::vector<Cell> changes;
+    const auto before = CDTextBlocks::of (disc);
+    auto after = before;
     for (const auto& cell : cells)
     {
         if (! isEditable (cell.row, cell.column) || getText (cell.row, cell.column) == cell.text)
             continue;
         if (problemWith (cell.row, cell.column, cell.text).isNotEmpty())
             return false;
-        changes.push_back (cell);
+        applyTo (after, cell, getShownBlock());
     }
-    if (changes.empty())
-        return true;
+    return perform (before, after, "Change CD text data");
+}
 
-    // The changes are made on a copy of the texts: the disc changes only through the actions.
-    CDItem after;
-    std::vector<IndexItem*> starts;
-    DiscCDText::of (disc).applyTo (after);
-    for (int row = 1; row < getNumRows(); ++row)
-        starts.push_back (after.createItem (*trackStart (row)));
-    for (const auto& cell : changes)
-        applyTo (after, starts, cell);
-
-    auto edit = project.beginEdit ("Change CD text data");
-    if (! edit)
+bool CDTextSheet::setBlocks (const std::vector<BlockCells>& blocks)
+{
+    if (blocks.empty() || (int) blocks.size() > CDTextBlock::maximumBlocks)
         return false;
 
-    const auto discBefore = DiscCDText::of (disc), discAfter = DiscCDText::of (after);
-    if (discBefore.title != discAfter.title || discBefore.performer != discAfter.performer
-        || discBefore.songwriter != discAfter.songwriter || discBefore.composer != discAfter.composer
-        || discBefore.arranger != discAfter.arranger || discBefore.message != discAfter.message
-        || discBefore.identification != discAfter.identification || discBefore.genreCode != discAfter.genreCode
-        || discBefore.languageCode != discAfter.languageCode)
-        edit->perform (new DiscCDTextChangeAction (&edit->disc(), discBefore, discAfter, edit->view()));
+    const auto before = CDTextBlocks::of (disc);
+    auto after = before;
+    after.blocks.assign (blocks.size(), {});
+    for (auto& ofTrack : after.trackTexts)
+        ofTrack.assign (blocks.size(), {});
 
-    for (int row = 1; row < getNumRows(); ++row)
+    for (size_t block = 0; block < blocks.size(); ++block)
     {
-        auto* start = trackStart (row);
-        const auto& changed = *starts[(size_t) row - 1];
-        bool differs = false;
-        for (int column = titleColumn; column <= messageColumn; ++column)
-            differs = differs || *textOf (*start, column) != *textOf (changed, column);
-        if (differs)
-            edit->perform (new IndexItemChangeAction (start, *start, changed, edit->view()));
+        after.blocks[block].characterCode = blocks[block].characterCode;
+        for (const auto& cell : blocks[block].cells)
+        {
+            if (! isEditable (cell.row, cell.column))
+                continue;
+            if (problemIn (blocks[block].characterCode, cell.row, cell.column, cell.text).isNotEmpty())
+                return false;
+            applyTo (after, cell, (int) block);
+        }
     }
+    if (! perform (before, after, "Import CD-Text sheet"))
+        return false;
+    showBlock (0);
     return true;
+}
+
+bool CDTextSheet::addBlock (int languageCode)
+{
+    const auto before = CDTextBlocks::of (disc);
+    auto after = before;
+    if (! after.addBlock (languageCode) || ! perform (before, after, "Add CD-Text block"))
+        return false;
+    showBlock (getBlockCount() - 1);
+    return true;
+}
+
+bool CDTextSheet::removeShownBlock()
+{
+    const auto before = CDTextBlocks::of (disc);
+    auto after = before;
+    return after.removeBlock (getShownBlock()) && perform (before, after, "Remove CD-Text block");
+}
+
+bool CDTextSheet::moveShownBlock (int places)
+{
+    const auto before = CDTextBlocks::of (disc);
+    auto after = before;
+    const auto block = getShownBlock();
+    if (! after.moveBlock (block, places) || ! perform (before, after, "Move CD-Text block"))
+        return false;
+    showBlock (block + places);
+    return true;
+}
+
+juce::String CDTextSheet::setCharacterSet (int characterCode)
+{
+    const auto before = CDTextBlocks::of (disc);
+    auto after = before;
+    after.blocks[(size_t) getShownBlock()].characterCode = characterCode;
+    const auto changed = after.blocks[(size_t) getShownBlock()];
+
+    for (int row = 0; row < getNumRows(); ++row)
+        for (int column = 0; column < columnCount; ++column)
+            if (isEditable (row, column) && ! isChoice (column))
+                if (const auto problem = changed.problemWith (getText (row, column)); problem.isNotEmpty())
+                    return (row == 0 ? juce::String ("Disc") : "Track " + juce::String (row)) + ", "
+                           + columnName (column) + ": " + problem;
+
+    return perform (before, after, "Change CD-Text character set")
+               ? juce::String()
+               : juce::String ("The project does not allow changes now.");
 }
 
 juce::String CDTextSheet::copyText (int firstRow, int lastRow, int firstColumn, int lastColumn) const
@@ -240,18 +309,19 @@ std::vector<CDTextSheet::Cell> CDTextSheet::toAllTracks (int row, int column) co
 int CDTextSheet::packCount (const std::vector<Cell>& typed) const
 {
     // The texts alone, as the codec lays them out, on a disc of their own.
-    CDItem texts;
-    std::vector<IndexItem*> starts;
-    DiscCDText::of (disc).applyTo (texts);
-    for (int row = 1; row < getNumRows(); ++row)
-    {
-        starts.push_back (texts.createItem (*trackStart (row)));
-        texts.items.add (starts.back());
-    }
+    auto texts = CDTextBlocks::of (disc);
     for (const auto& cell : typed)
         if (isEditable (cell.row, cell.column))
-            applyTo (texts, starts, cell);
-    return texts.getCDTextPackCount();
+            applyTo (texts, cell, getShownBlock());
+
+    CDItem scratch;
+    for (auto& start : texts.starts)
+    {
+        start = scratch.createItem (*start);
+        scratch.items.add (start);
+    }
+    texts.applyTo (scratch);
+    return scratch.getCDTextPackCount (getShownBlock());
 }
 
 juce::String CDTextSheet::tooLongMessage (int packs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "disc/CDItem.h"
+#include "disc/CDTextBlocksEdit.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -8,11 +9,12 @@
 
 class Project;
 
-// Every CD-Text field of the disc as a sheet: row 0 is the disc, row n track n (its index-1 item),
-// a column per field. The disc alone has an identification, a genre and a language; the ISRC
-// column shows each track's code and is never edited here. Texts are checked as the track table
-// checks them, and every change of one or many cells is one undoable edit of the project's disc,
-// made through its gate.
+// Every CD-Text field of one block of the disc as a sheet: row 0 is the disc, row n track n (its
+// index-1 item), a column per field. The disc alone has an identification, a genre with its text
+// and a language; the ISRC column shows each track's code and is never edited here. Texts are
+// checked as the track table checks them and against the block's character set, and every change
+// of one or many cells, and of the blocks, is one undoable edit of the project's disc, made through
+// its gate.
 class CDTextSheet
 {
 public:
@@ -27,6 +29,7 @@ public:
         isrcColumn,
         identificationColumn,
         genreColumn,
+        genreTextColumn,
         languageColumn,
         columnCount
     };
@@ -41,9 +44,26 @@ public:
 
     static juce::String columnName (int column);
 
+    // The block the sheet shows (0 the first), as long as the disc has it.
+    int getShownBlock() const;
+    void showBlock (int block);
+    int getBlockCount() const { return disc.getCDTextBlockCount(); }
+    CDTextBlock getBlock (int block) const { return disc.getCDTextBlock (block); }
+
+    // The edits of the blocks, each undoable; false, with nothing changed, when the disc cannot take
+    // them (eight blocks, the last block, no block to swap with) or the project refuses the edit. The
+    // sheet shows the block added or moved.
+    bool addBlock (int languageCode);
+    bool removeShownBlock();
+    bool moveShownBlock (int places);
+    // Why the shown block cannot take the character set (a text it holds has a character the set
+    // has not); empty, and the set taken, when it can.
+    juce::String setCharacterSet (int characterCode);
+
     // The disc and one row per track that has an index-1 item.
     int getNumRows() const;
-    juce::String getText (int row, int column) const;
+    juce::String getText (int row, int column) const { return getBlockText (getShownBlock(), row, column); }
+    juce::String getBlockText (int block, int row, int column) const;
     bool isEditable (int row, int column) const;
 
     // Why the text cannot stand in the cell, as the user is told; empty when it can. Genres and
@@ -55,6 +75,21 @@ public:
     // problem or the project refuses the edit.
     bool setTexts (const std::vector<Cell>& cells);
 
+    // The cells of one block in a given character set.
+    struct BlockCells
+    {
+        int characterCode = CDTextBlock::iso8859_1;
+        std::vector<Cell> cells;
+    };
+
+    // Replaces every block by the ones given (one to eight), texts the cells leave out emptied, as one
+    // undoable edit; false, with nothing changed, when a text has a problem in its block or the
+    // project refuses the edit. The sheet shows the first block.
+    bool setBlocks (const std::vector<BlockCells>& blocks);
+
+    // Why the text cannot stand in the cell of a block in that character set; empty when it can.
+    juce::String problemIn (int characterCode, int row, int column, const juce::String& text) const;
+
     // The cells as tab-separated text, a line per row: what a spreadsheet pastes.
     juce::String copyText (int firstRow, int lastRow, int firstColumn, int lastColumn) const;
 
@@ -64,8 +99,8 @@ public:
     // The cells that give every track the text of the row's cell in that column.
     std::vector<Cell> toAllTracks (int row, int column) const;
 
-    // The packs the disc's CD-Text takes as the export writes them, with the cells given in place of
-    // the disc's; the limit and, past it, the message the disc check refuses the disc with.
+    // The packs the shown block takes as the export writes it, with the cells given in place of the
+    // disc's; the limit of a block and, past it, the message the disc check refuses the disc with.
     int packCount (const std::vector<Cell>& typed = {}) const;
     static int packLimit() { return CDItem::maximumCDTextPacks; }
     static juce::String tooLongMessage (int packs);
@@ -75,10 +110,11 @@ public:
     static int languageCode (const juce::String& name);
 
 private:
-    juce::String* textField (CDItem& target, IndexItem* track, int column) const;
     IndexItem* trackStart (int row) const;
-    void applyTo (CDItem& target, const std::vector<IndexItem*>& starts, const Cell& cell) const;
+    void applyTo (CDTextBlocks& texts, const Cell& cell, int block) const;
+    bool perform (const CDTextBlocks& before, const CDTextBlocks& after, const juce::String& name);
 
     Project& project;
     const CDItem& disc;
+    int shownBlock = 0;
 };

@@ -19,6 +19,7 @@ const std::map<int, juce::String> discKeys { { CDTextSheet::titleColumn, "Album 
                                              { CDTextSheet::messageColumn, "Album Message" },
                                              { CDTextSheet::identificationColumn, "Catalog Number" },
                                              { CDTextSheet::genreColumn, "Genre Code" },
+                                             { CDTextSheet::genreTextColumn, "Genre Information" },
                                              { CDTextSheet::languageColumn, "Language Code" } };
 
 const std::map<int, juce::String> trackKeys {
@@ -48,65 +49,94 @@ juce::MemoryBlock CDTextV07t::write (const CDTextSheet& sheet)
             appendLatin1 (bytes, key + " = " + value);
     };
 
-    add (versionKey, "0.7T");
-    add ("Text Code", "8859");
-    for (const auto& [column, key] : discKeys)
-        add (key, sheet.getText (0, column));
-    add ("Genre Information", sheet.getText (0, CDTextSheet::genreColumn)); // as the disc carries it
-    add ("First Track Number", "1");
-    add ("Last Track Number", juce::String (sheet.getNumRows() - 1));
+    for (int block = 0; block < sheet.getBlockCount(); ++block)
+    {
+        add (versionKey, "0.7T");
+        add ("Text Code", sheet.getBlock (block).characterCode == CDTextBlock::ascii ? "ASCII" : "8859");
+        for (const auto& [column, key] : discKeys)
+        {
+            // A genre without a text of its own carries its name, as the disc does.
+            const auto genre = sheet.getBlockText (block, 0, CDTextSheet::genreColumn);
+            const auto value = sheet.getBlockText (block, 0, column);
+            add (key, column == CDTextSheet::genreTextColumn && value.isEmpty() ? genre : value);
+        }
+        add ("First Track Number", "1");
+        add ("Last Track Number", juce::String (sheet.getNumRows() - 1));
 
-    for (int row = 1; row < sheet.getNumRows(); ++row)
-        for (const auto& entry : trackKeys)
-            add (trackKey (row, entry.first), sheet.getText (row, entry.first));
+        for (int row = 1; row < sheet.getNumRows(); ++row)
+            for (const auto& entry : trackKeys)
+                add (trackKey (row, entry.first), sheet.getBlockText (block, row, entry.first));
+    }
     return bytes;
 }
 
-std::vector<CDTextSheet::Cell> CDTextV07t::read (const juce::MemoryBlock& bytes, const CDTextSheet& sheet,
-                                                 juce::String& problem)
+std::vector<CDTextSheet::BlockCells> CDTextV07t::read (const juce::MemoryBlock& bytes, const CDTextSheet& sheet,
+                                                       juce::String& problem)
 {
     // One character per byte: ISO 8859-1, of which ASCII is a part.
     juce::String text;
     for (size_t i = 0; i < bytes.getSize(); ++i)
         text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) bytes[i]);
 
-    std::map<juce::String, juce::String> values;
-    int blocks = 0;
+    // A sheet per block, each from its version line on.
+    std::vector<std::map<juce::String, juce::String>> sheets;
     for (const auto& line : juce::StringArray::fromLines (text))
     {
         const auto key = line.upToFirstOccurrenceOf ("=", false, false).trim();
         const auto value = line.fromFirstOccurrenceOf ("=", false, false).trim();
-        if (key == versionKey && ++blocks > 1)
-            break; // the first block only: the one the disc carries
+        if (key == versionKey || (sheets.empty() && line.contains ("=")))
+            sheets.emplace_back();
         if (line.contains ("="))
-            values[key] = value;
+            sheets.back()[key] = value;
     }
 
-    if (blocks == 0 || values[versionKey] != "0.7T")
+    if (sheets.empty() || sheets.front()[versionKey] != "0.7T")
     {
         problem = "This is not a CD-Text sheet of version 0.7T: its first line must be \"Input Sheet Version = 0.7T\".";
         return {};
     }
-    if (const auto code = values["Text Code"]; code.isNotEmpty() && code != "8859" && code != "ASCII")
+    if (sheets.size() > (size_t) CDTextBlock::maximumBlocks)
     {
-        problem = "The CD-Text sheet is written in " + code + ": only ISO 8859-1 (8859) and ASCII can be read.";
+        problem = "The file holds " + juce::String ((int) sheets.size())
+                  + " CD-Text sheets: a disc carries 8 blocks at most.";
         return {};
     }
 
-    std::vector<CDTextSheet::Cell> cells;
-    for (const auto& [column, key] : discKeys)
-        cells.push_back ({ 0, column, values[key] });
-    for (int row = 1; row < sheet.getNumRows(); ++row)
-        for (const auto& entry : trackKeys)
-            cells.push_back ({ row, entry.first, values[trackKey (row, entry.first)] });
-
-    for (const auto& cell : cells)
-        if (const auto reason = sheet.problemWith (cell.row, cell.column, cell.text); reason.isNotEmpty())
+    std::vector<CDTextSheet::BlockCells> blocks;
+    for (auto& values : sheets)
+    {
+        const auto named = sheets.size() > 1 ? "Block " + juce::String ((int) blocks.size()) + ": " : juce::String();
+        const auto code = values["Text Code"];
+        if (code.isNotEmpty() && code != "8859" && code != "ASCII")
         {
-            problem = (cell.row == 0 ? discKeys.at (cell.column) : trackKey (cell.row, cell.column)) + ": " + reason;
+            problem =
+                named + "The CD-Text sheet is written in " + code + ": only ISO 8859-1 (8859) and ASCII can be read.";
             return {};
         }
-    return cells;
+
+        // The text a genre carries when it has none of its own is its name.
+        if (auto& genreText = values[discKeys.at (CDTextSheet::genreTextColumn)];
+            genreText.equalsIgnoreCase (values[discKeys.at (CDTextSheet::genreColumn)]))
+            genreText = {};
+
+        auto& block = blocks.emplace_back();
+        block.characterCode = code == "ASCII" ? CDTextBlock::ascii : CDTextBlock::iso8859_1;
+        for (const auto& [column, key] : discKeys)
+            block.cells.push_back ({ 0, column, values[key] });
+        for (int row = 1; row < sheet.getNumRows(); ++row)
+            for (const auto& entry : trackKeys)
+                block.cells.push_back ({ row, entry.first, values[trackKey (row, entry.first)] });
+
+        for (const auto& cell : block.cells)
+            if (const auto reason = sheet.problemIn (block.characterCode, cell.row, cell.column, cell.text);
+                reason.isNotEmpty())
+            {
+                problem = named + (cell.row == 0 ? discKeys.at (cell.column) : trackKey (cell.row, cell.column)) + ": "
+                          + reason;
+                return {};
+            }
+    }
+    return blocks;
 }
 
 void CDTextV07t::importFile (CDTextSheet& sheet)
@@ -125,11 +155,11 @@ void CDTextV07t::importFile (CDTextSheet& sheet)
     }
 
     juce::String problem;
-    const auto cells = read (bytes, sheet, problem);
+    const auto blocks = read (bytes, sheet, problem);
     if (problem.isNotEmpty())
         ui.showError (problem);
     else
-        sheet.setTexts (cells);
+        sheet.setBlocks (blocks);
 }
 
 void CDTextV07t::exportFile (const CDTextSheet& sheet)

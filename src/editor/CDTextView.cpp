@@ -114,8 +114,14 @@ private:
 };
 
 //==================================================================================================
-CDTextView::CDTextView (Project& owner) : sheet (owner), project (owner)
+CDTextView::CDTextView (Project& owner)
+    : sheet (owner), project (owner),
+      blockBar (sheet,
+                { [this] { takeSelectedText(); }, [this] { refresh(); },
+                  [this] (const juce::String& problem) { problemLabel.setText (problem, juce::dontSendNotification); },
+                  [this] { return locked(); } })
 {
+    addAndMakeVisible (blockBar);
     auto& header = table.getHeader();
     header.addColumn ("Track", trackColumnId, 50, 40, 80, juce::TableHeaderComponent::notSortable);
     for (int column = 0; column < CDTextSheet::columnCount; ++column)
@@ -255,6 +261,7 @@ void CDTextView::refresh()
                 cell != nullptr && ! cell->hasKeyboardFocus (false))
                 cell->show (row, column);
     table.repaint();
+    blockBar.refresh();
     problemLabel.setText ({}, juce::dontSendNotification);
     updateGauge();
     updateButtons();
@@ -402,6 +409,8 @@ void CDTextView::paint (juce::Graphics& g)
 void CDTextView::resized()
 {
     auto area = getLocalBounds().reduced (gap);
+    blockBar.setBounds (area.removeFromTop (buttonRowHeight));
+    area.removeFromTop (gap);
     area.removeFromBottom (gaugeHeight + gap);
     problemLabel.setBounds (area.removeFromBottom (problemHeight));
     auto buttonRow = area.removeFromBottom (buttonRowHeight);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CDTextBlockBar.h"
 #include "editor/CDTextSheet.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,8 +8,9 @@
 #include <array>
 #include <functional>
 
-// The CD-Text window's content: every field of the disc and its tracks as a sheet with the track
-// table's habits (type to edit, Tab and the arrows to move, Return to take a text), copy and paste
+// The CD-Text window's content: the block bar (which language block is shown, its character set,
+// adding, removing and moving blocks) and every field of the disc and its tracks in that block as a
+// sheet with the track table's habits (type to edit, Tab and the arrows to move, Return to take a text), copy and paste
 // of tab-separated cells and columns, a column's text for all tracks, undo and redo through the
 // project's history, import and export of libburn's v07t sheets, and a gauge of the packs the texts take. A text the CD-Text cannot hold is
 // marked in its cell while typed, with the reason in its tooltip and below the sheet, and never
@@ -33,6 +35,7 @@ public:
     juce::String getGaugeText() const { return gaugeText; }
     double getGaugeFill() const { return gaugeFill; }
     juce::String getProblemText() const { return problemLabel.getText(); }
+    CDTextBlockBar& getBlockBar() { return blockBar; }
 
     // The cell the buttons act on, as the last focused cell.
     void selectCell (int row, int column);
@@ -74,6 +77,7 @@ private:
 
     CDTextSheet sheet;
     Project& project;
+    CDTextBlockBar blockBar;
     juce::TableListBox table { "CD-Text", this };
     juce::TextButton copyColumnButton { "Copy Column" }, pasteButton { "Paste" },
         applyToAllButton { "Apply to All Tracks" }, undoButton { "Undo" }, redoButton { "Redo" },

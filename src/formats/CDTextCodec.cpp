@@ -49,26 +49,24 @@ using namespace CDText;
 struct TextKind
 {
     std::uint8_t type;
-    juce::String CDItem::*discText;
-    juce::String IndexItem::*trackText;
+    juce::String CDTextStrings::*text;
     const char* name; // as the CRC warning calls it
 };
 
 const TextKind textKinds[] = {
-    { PackType::title, &CDItem::title, &IndexItem::title, "TITLE" },
-    { PackType::performer, &CDItem::performer, &IndexItem::performer, "PERFORMER" },
-    { PackType::songwriter, &CDItem::songwriter, &IndexItem::songwriter, "SONGWRITER" },
-    { PackType::composer, &CDItem::composer, &IndexItem::composer, "COMPOSER" },
-    { PackType::arranger, &CDItem::arranger, &IndexItem::arranger, "ARRANGER" },
-    { PackType::message, &CDItem::message, &IndexItem::message, "MESSAGE" },
+    { PackType::title, &CDTextStrings::title, "TITLE" },
+    { PackType::performer, &CDTextStrings::performer, "PERFORMER" },
+    { PackType::songwriter, &CDTextStrings::songwriter, "SONGWRITER" },
+    { PackType::composer, &CDTextStrings::composer, "COMPOSER" },
+    { PackType::arranger, &CDTextStrings::arranger, "ARRANGER" },
+    { PackType::message, &CDTextStrings::message, "MESSAGE" },
 };
 
-constexpr std::uint8_t iso8859_1Block = 0x00;
-constexpr std::uint8_t asciiBlock = 0x01;
 constexpr std::uint8_t tab = 0x09; // a string of its own: the same text as the previous one
 constexpr int genreCodeBytes = 2;
 constexpr int firstReservedGenre = CDItem::lastGenreCode + 1;
 constexpr int firstLanguageByte = 4; // data byte of the third size-information pack: block 0's language
+constexpr int maximumBlocks = CDTextBlock::maximumBlocks;
 
 bool startsTrack (const IndexItem& item) { return item.indexNumber == 1; }
 
@@ -78,55 +76,59 @@ juce::String crcWarning (const char* kindName)
 }
 
 //==================================================================================================
-// One byte per character, then the terminator. With substitution, what is not printable ISO 8859-1
-// becomes "?"; without, every character keeps its low 8 bits.
-void appendString (std::vector<std::uint8_t>& block, const juce::String& text, bool substitute)
+// One byte per character, then the terminator. With a block to hold them, what the block's character
+// set cannot hold becomes "?"; without, every character keeps its low 8 bits.
+void appendString (std::vector<std::uint8_t>& bytes, const juce::String& text, const CDTextBlock* heldBy)
 {
     for (auto c : text)
-        block.push_back (substitute && ! isLatin1Char ((wchar_t) c) ? (std::uint8_t) '?' : (std::uint8_t) (c & 0xff));
+        bytes.push_back (heldBy != nullptr && ! heldBy->canHold (c) ? (std::uint8_t) '?' : (std::uint8_t) (c & 0xff));
 
-    block.push_back (0);
+    bytes.push_back (0);
 }
 
-std::vector<std::uint8_t> textBlock (const CDItem& disc, const TextKind& kind)
+std::vector<std::uint8_t> textBlock (const CDItem& disc, const CDTextBlock& texts, int block, const TextKind& kind)
 {
-    std::vector<std::uint8_t> block;
-    appendString (block, disc.*kind.discText, true);
+    std::vector<std::uint8_t> bytes;
+    appendString (bytes, texts.texts.*kind.text, &texts);
 
     for (auto* item : disc.items)
         if (startsTrack (*item))
-            appendString (block, item->*kind.trackText, true);
+            appendString (bytes, CDItem::getTrackTexts (*item, block).*kind.text, &texts);
 
-    return block;
+    return bytes;
 }
 
+using BlockTable = std::array<std::uint8_t, maximumBlocks>;
+
+// The packs of one block. Sequence numbers count the block's packs from 0, and every header names
+// the block.
 class PackEncoder
 {
 public:
-    explicit PackEncoder (int lastTrackNumber) : lastTrack (lastTrackNumber) {}
+    PackEncoder (int lastTrackNumber, int blockNumber) : lastTrack (lastTrackNumber), block (blockNumber) {}
 
-    // Cuts a block of one type into packs. The first binaryBytes of the block are data, not
+    // Cuts the texts of one type into packs. The first binaryBytes of the block are data, not
     // characters. With followTracks each pack carries the track of its first byte, counted by the
     // terminators before it; otherwise every pack carries track 0.
-    void addBlock (std::uint8_t type, std::vector<std::uint8_t> block, bool followTracks, std::size_t binaryBytes = 0)
+    void addBlock (std::uint8_t type, std::vector<std::uint8_t> bytes, bool followTracks, std::size_t binaryBytes = 0)
     {
-        block.resize ((block.size() + dataSize - 1) / dataSize * dataSize, 0);
+        bytes.resize ((bytes.size() + dataSize - 1) / dataSize * dataSize, 0);
 
         int track = 0;
         int position = 0;
 
-        for (std::size_t start = 0; start < block.size(); start += dataSize)
+        for (std::size_t start = 0; start < bytes.size(); start += dataSize)
         {
             Pack pack {};
             pack[0] = type;
             pack[1] = (std::uint8_t) track;
             pack[2] = (std::uint8_t) packs.size(); // one byte: exportCDText refuses a block that would wrap
-            pack[3] = (std::uint8_t) position;
+            pack[3] = (std::uint8_t) ((block << 4) | position);
 
             int terminators = 0;
             for (std::size_t i = 0; i < (std::size_t) dataSize; ++i)
             {
-                const auto byte = block[start + i];
+                const auto byte = bytes[start + i];
                 pack[(std::size_t) headerSize + i] = byte;
 
                 if (start + i < binaryBytes)
@@ -150,12 +152,15 @@ public:
         }
     }
 
-    std::vector<Pack> finish (int firstTrack, int languageCode)
+    // The block's packs with its three size-information packs, which also name the last sequence
+    // number and the language of every block.
+    std::vector<Pack> finish (int firstTrack, int characterCode, const BlockTable& lastSequences,
+                              const BlockTable& languages)
     {
         packCounts[PackType::sizeInformation - PackType::title] = sizeInformationPacks;
 
         std::array<std::uint8_t, sizeInformationPacks * dataSize> info {};
-        info[0] = iso8859_1Block;
+        info[0] = (std::uint8_t) characterCode;
         info[1] = (std::uint8_t) firstTrack;
         info[2] = (std::uint8_t) lastTrack;
         info[3] = 0; // no copy protection
@@ -163,8 +168,8 @@ public:
         for (std::size_t type = 0; type < packCounts.size(); ++type)
             info[4 + type] = (std::uint8_t) packCounts[type];
 
-        info[20] = (std::uint8_t) (packs.size() + sizeInformationPacks - 1); // last sequence number of block 0
-        info[28] = (std::uint8_t) languageCode; // language of block 0
+        std::copy (lastSequences.begin(), lastSequences.end(), info.begin() + 20);
+        std::copy (languages.begin(), languages.end(), info.begin() + 28);
 
         for (int i = 0; i < sizeInformationPacks; ++i)
         {
@@ -172,12 +177,16 @@ public:
             pack[0] = PackType::sizeInformation;
             pack[1] = (std::uint8_t) i;
             pack[2] = (std::uint8_t) packs.size();
+            pack[3] = (std::uint8_t) (block << 4);
             std::copy_n (info.begin() + i * dataSize, dataSize, pack.begin() + headerSize);
             add (pack);
         }
 
         return std::move (packs);
     }
+
+    // The sequence number the block's last pack will have.
+    int lastSequenceNumber() const { return (int) packs.size() + sizeInformationPacks - 1; }
 
 private:
     void add (Pack& pack)
@@ -187,46 +196,73 @@ private:
         ++packCounts[(std::size_t) (pack[0] - PackType::title)];
     }
 
-    const int lastTrack;
+    const int lastTrack, block;
     std::vector<Pack> packs;
     std::array<int, 16> packCounts {}; // per type 0x80 to 0x8f
 };
 
-std::vector<Pack> encodePacks (const CDItem& disc)
+void encodeTexts (const CDItem& disc, int block, PackEncoder& encoder)
 {
     const int lastTrack = disc.items.getLast()->trackNumber;
-    PackEncoder encoder (lastTrack);
+    const auto texts = disc.getCDTextBlock (block);
 
     for (const auto& kind : textKinds)
     {
-        auto block = textBlock (disc, kind);
+        auto bytes = textBlock (disc, texts, block, kind);
 
         // Every string has its terminator: a block no longer than that holds no text.
         const bool optional = kind.type >= PackType::songwriter;
-        if (optional && (int) block.size() <= lastTrack + 1)
+        if (optional && (int) bytes.size() <= lastTrack + 1)
             continue;
 
-        encoder.addBlock (kind.type, std::move (block), true);
+        encoder.addBlock (kind.type, std::move (bytes), true);
     }
 
-    if (disc.identification.isNotEmpty())
+    if (texts.identification.isNotEmpty())
     {
-        std::vector<std::uint8_t> block;
-        appendString (block, disc.identification, false);
-        encoder.addBlock (PackType::identification, std::move (block), false);
+        std::vector<std::uint8_t> bytes;
+        appendString (bytes, texts.identification, nullptr);
+        encoder.addBlock (PackType::identification, std::move (bytes), false);
     }
 
-    if (disc.genreCode != 0)
+    if (texts.genreCode != 0 || texts.genreText.isNotEmpty())
     {
-        std::vector<std::uint8_t> block { 0, (std::uint8_t) (disc.genreCode & 0xff) };
-        appendString (block, CDItem::getGenreText (disc.genreCode), true);
-        encoder.addBlock (PackType::genre, std::move (block), false, genreCodeBytes);
+        std::vector<std::uint8_t> bytes { 0, (std::uint8_t) (texts.genreCode & 0xff) };
+        appendString (bytes, texts.genreText.isNotEmpty() ? texts.genreText : CDItem::getGenreText (texts.genreCode),
+                      &texts);
+        encoder.addBlock (PackType::genre, std::move (bytes), false, genreCodeBytes);
     }
-
-    return encoder.finish (disc.items.getFirst()->trackNumber, disc.languageCode);
 }
 
-bool writePackFile (const juce::File& target, const std::vector<Pack>& packs)
+// The packs of every block of the disc, block by block.
+std::vector<std::vector<Pack>> encodePacks (const CDItem& disc)
+{
+    const int blocks = std::min (disc.getCDTextBlockCount(), maximumBlocks);
+    std::vector<PackEncoder> encoders;
+    BlockTable lastSequences {}, languages {};
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        encoders.emplace_back (disc.items.getLast()->trackNumber, block);
+        encodeTexts (disc, block, encoders.back());
+        lastSequences[(size_t) block] = (std::uint8_t) encoders.back().lastSequenceNumber();
+        languages[(size_t) block] = (std::uint8_t) disc.getCDTextBlock (block).languageCode;
+    }
+
+    std::vector<std::vector<Pack>> packs;
+    for (int block = 0; block < blocks; ++block)
+        packs.push_back (encoders[(size_t) block].finish (
+            disc.items.getFirst()->trackNumber, disc.getCDTextBlock (block).characterCode, lastSequences, languages));
+    return packs;
+}
+
+bool fitsEveryBlock (const std::vector<std::vector<Pack>>& blocks)
+{
+    return std::all_of (blocks.begin(), blocks.end(),
+                        [] (const auto& packs) { return (int) packs.size() <= CDItem::maximumCDTextPacks; });
+}
+
+bool writePackFile (const juce::File& target, const std::vector<std::vector<Pack>>& blocks)
 {
     if (target.isDirectory())
         return false;
@@ -239,8 +275,9 @@ bool writePackFile (const juce::File& target, const std::vector<Pack>& packs)
         if (out.failedToOpen())
             return false;
 
-        for (const auto& pack : packs)
-            out.write (pack.data(), pack.size());
+        for (const auto& packs : blocks)
+            for (const auto& pack : packs)
+                out.write (pack.data(), pack.size());
 
         out.writeByte (0);
         out.flush();
@@ -321,19 +358,20 @@ public:
     {
     }
 
+    // Every block in ISO 8859-1 or ASCII, in file order: the first becomes the disc's block 0.
     bool read()
     {
-        if (! chooseBlock())
+        if (! findBlocks())
             return false;
 
-        for (const auto& kind : textKinds)
-            if (! readTexts (kind))
+        disc.otherCDTextBlocks.assign (blocks.size() - 1, {});
+        for (auto* item : disc.items)
+            item->otherBlockTexts.clear();
+
+        for (size_t index = 0; index < blocks.size(); ++index)
+            if (! readBlock ((int) index))
                 return false;
 
-        if (! readIdentification() || ! readGenre())
-            return false;
-
-        readLanguage();
         return true;
     }
 
@@ -356,14 +394,12 @@ private:
         return pack;
     }
 
-    // Takes the first ISO 8859-1 block, else the last ASCII block. A block ends with the three
-    // size-information packs that follow the first of them.
-    bool chooseBlock()
+    // A block ends with the three size-information packs that follow the first of them. Blocks in
+    // other character codes (the double-byte ones) are left out with a warning.
+    bool findBlocks()
     {
-        std::optional<Block> asciiFound;
-        juce::int64 start = 0;
-
-        for (auto position = start;;)
+        std::vector<Block> found;
+        for (juce::int64 start = 0, position = 0;;)
         {
             const auto pack = packAt (position, fileSize);
             if (pack.dataBytes() < 1)
@@ -375,34 +411,61 @@ private:
                 continue;
             }
 
-            const Block found { start, std::min (position + sizeInformationPacks * packSize, fileSize), pack.data (0) };
-
-            if (found.characterCode == iso8859_1Block)
-            {
-                use (found);
-                return true;
-            }
-
-            if (found.characterCode == asciiBlock)
-                asciiFound = found;
-
-            start = position = found.end;
+            found.push_back ({ start, std::min (position + sizeInformationPacks * packSize, fileSize), pack.data (0) });
+            start = position = found.back().end;
         }
 
-        if (! asciiFound.has_value())
+        if (found.size() > (size_t) maximumBlocks)
+        {
+            ui.showError ("The CD-Text file holds " + juce::String ((int) found.size())
+                          + " blocks, more than the 8 a disc can carry: it is damaged.");
+            return false;
+        }
+
+        juce::StringArray leftOut;
+        for (size_t index = 0; index < found.size(); ++index)
+        {
+            const auto code = found[index].characterCode;
+            if (code == CDTextBlock::iso8859_1 || code == CDTextBlock::ascii)
+                blocks.push_back (found[index]);
+            else
+                leftOut.add ("block " + juce::String ((int) index) + " (" + CDTextBlock::characterSetName (code) + ")");
+        }
+
+        if (blocks.empty())
         {
             ui.showError ("No ASCII or ISO 8859-1 block found in CD Text file.");
             return false;
         }
 
-        use (*asciiFound);
+        if (! leftOut.isEmpty())
+            ui.showWarning ("CD-Text in a character set this program cannot read is left out: "
+                            + leftOut.joinIntoString (", ") + ".");
         return true;
     }
 
-    void use (const Block& found)
+    bool readBlock (int index)
     {
-        block = found;
-        isValidCharacter = found.characterCode == iso8859_1Block ? isLatin1Char : isASCIIChar;
+        block = blocks[(size_t) index];
+        blockIndex = index;
+        auto texts = disc.getCDTextBlock (index);
+        texts.characterCode = block.characterCode;
+        disc.setCDTextBlock (index, texts);
+
+        for (const auto& kind : textKinds)
+            if (! readTexts (kind))
+                return false;
+
+        if (! readIdentification() || ! readGenre())
+            return false;
+
+        readLanguage();
+        return true;
+    }
+
+    bool isValidCharacter (std::uint8_t byte) const
+    {
+        return block.characterCode == CDTextBlock::ascii ? isASCIIChar ((wchar_t) byte) : isLatin1Char ((wchar_t) byte);
     }
 
     // Walks the packs of one type in file order: a double-byte pack stops the reading, bad CRCs
@@ -439,9 +502,12 @@ private:
         return true;
     }
 
-    void appendCharacters (const StoredPack& pack, TextAccumulator& text, bool tabRepeats)
+    // The characters of the pack from data byte `from` on; with firstStringOnly nothing after the
+    // first terminator of the text. True when the text has ended so.
+    bool appendCharacters (const StoredPack& pack, TextAccumulator& text, bool tabRepeats, int from = 0,
+                           bool firstStringOnly = false)
     {
-        for (int i = 0; i < pack.dataBytes(); ++i)
+        for (int i = from; i < pack.dataBytes(); ++i)
         {
             const auto byte = pack.data (i);
 
@@ -452,8 +518,10 @@ private:
             else if (byte == 0)
             {
                 text.endString();
+                if (firstStringOnly)
+                    return true;
             }
-            else if (isValidCharacter ((wchar_t) byte))
+            else if (isValidCharacter (byte))
             {
                 text.append ((wchar_t) byte);
             }
@@ -463,6 +531,7 @@ private:
                 text.append (L'?');
             }
         }
+        return false;
     }
 
     bool readTexts (const TextKind& kind)
@@ -491,11 +560,17 @@ private:
             return true;
 
         const auto lines = juce::StringArray::fromTokens (all, "\n", "");
-        disc.*kind.discText = lines[0];
+        auto texts = disc.getCDTextBlock (blockIndex);
+        texts.texts.*kind.text = lines[0];
+        disc.setCDTextBlock (blockIndex, texts);
 
         for (auto* item : disc.items)
             if (startsTrack (*item))
-                item->*kind.trackText = lines[item->trackNumber];
+            {
+                auto trackTexts = CDItem::getTrackTexts (*item, blockIndex);
+                trackTexts.*kind.text = lines[item->trackNumber];
+                CDItem::setTrackTexts (*item, blockIndex, trackTexts);
+            }
 
         return true;
     }
@@ -508,31 +583,44 @@ private:
                          [&] (const StoredPack& pack) { appendCharacters (pack, text, false); }))
             return false;
 
-        disc.identification = text.toString().trimCharactersAtEnd ("\n");
+        auto texts = disc.getCDTextBlock (blockIndex);
+        texts.identification = text.toString().trimCharactersAtEnd ("\n");
+        disc.setCDTextBlock (blockIndex, texts);
         return true;
     }
 
+    // The code from the first pack; the supplementary text after it, up to its terminator. A text
+    // that is just the genre's name is the one the writer gives a genre without text of its own.
     bool readGenre()
     {
-        bool taken = false;
+        std::optional<int> code;
+        TextAccumulator text;
+        bool ended = false;
 
-        return readPacks (PackType::genre, crcWarning ("GENRE"),
-                          [&] (const StoredPack& pack)
-                          {
-                              if (taken)
-                                  return;
+        if (! readPacks (PackType::genre, crcWarning ("GENRE"),
+                         [&] (const StoredPack& pack)
+                         {
+                             const bool first = ! code.has_value();
+                             if (first)
+                                 code = pack.dataBytes() >= genreCodeBytes ? (int) pack.data (1) : 0;
+                             if (! ended)
+                                 ended = appendCharacters (pack, text, false, first ? genreCodeBytes : 0, true);
+                         }))
+            return false;
 
-                              taken = true;
-                              if (pack.dataBytes() >= genreCodeBytes)
-                              {
-                                  const int code = pack.data (1); // the low byte of the code
-                                  disc.genreCode = code >= firstReservedGenre ? 0 : code;
-                              }
-                          });
+        auto texts = disc.getCDTextBlock (blockIndex);
+        if (code.has_value())
+        {
+            texts.genreCode = *code >= firstReservedGenre ? 0 : *code;
+            const auto supplement = text.toString().upToFirstOccurrenceOf ("\n", false, false);
+            texts.genreText = supplement == CDItem::getGenreText (texts.genreCode) ? juce::String() : supplement;
+        }
+        disc.setCDTextBlock (blockIndex, texts);
+        return true;
     }
 
     // The third size-information pack holds the languages of blocks 0 to 7; the one of the block
-    // read is taken, so that a second-block text does not get the first block's language.
+    // read is taken.
     void readLanguage()
     {
         bool crcReported = false;
@@ -554,7 +642,9 @@ private:
             if (third.hasValidCRC())
             {
                 const int code = third.data (firstLanguageByte + third.blockNumber());
-                disc.languageCode = CDItem::getLanguageText (code).isEmpty() ? 0 : code;
+                auto texts = disc.getCDTextBlock (blockIndex);
+                texts.languageCode = CDItem::getLanguageText (code).isEmpty() ? 0 : code;
+                disc.setCDTextBlock (blockIndex, texts);
             }
             else if (! crcReported)
             {
@@ -570,8 +660,9 @@ private:
     juce::InputStream& stream;
     const juce::int64 fileSize;
     UserInteraction& ui;
+    std::vector<Block> blocks;
     Block block;
-    bool (*isValidCharacter) (wchar_t) = isLatin1Char;
+    int blockIndex = 0;
 };
 } // namespace
 
@@ -581,11 +672,8 @@ bool CDItem::exportCDText (juce::String path)
     if (items.isEmpty())
         return false;
 
-    const auto packs = encodePacks (*this);
-    if ((int) packs.size() > maximumCDTextPacks)
-        return false;
-
-    return writePackFile (juce::File (path), packs);
+    const auto blocks = encodePacks (*this);
+    return fitsEveryBlock (blocks) && writePackFile (juce::File (path), blocks);
 }
 
 juce::MemoryBlock CDItem::encodeCDText() const
@@ -593,21 +681,35 @@ juce::MemoryBlock CDItem::encodeCDText() const
     if (items.isEmpty())
         return {};
 
-    const auto packs = encodePacks (*this);
-    if ((int) packs.size() > maximumCDTextPacks)
+    const auto blocks = encodePacks (*this);
+    if (! fitsEveryBlock (blocks))
         return {};
 
     juce::MemoryBlock bytes;
-    for (const auto& pack : packs)
-        bytes.append (pack.data(), pack.size());
+    for (const auto& packs : blocks)
+        for (const auto& pack : packs)
+            bytes.append (pack.data(), pack.size());
     return bytes;
 }
 
-int CDItem::getCDTextPackCount() const { return items.isEmpty() ? 0 : (int) encodePacks (*this).size(); }
+int CDItem::getCDTextPackCount (int block) const
+{
+    if (items.isEmpty())
+        return 0;
+
+    const auto blocks = encodePacks (*this);
+    return block >= 0 && block < (int) blocks.size() ? (int) blocks[(size_t) block].size() : 0;
+}
 
 int CDItem::getCDTextExcessCharacters() const
 {
-    return juce::jmax (0, getCDTextPackCount() - maximumCDTextPacks) * dataSize;
+    if (items.isEmpty())
+        return 0;
+
+    size_t most = 0;
+    for (const auto& packs : encodePacks (*this))
+        most = std::max (most, packs.size());
+    return juce::jmax (0, (int) most - maximumCDTextPacks) * dataSize;
 }
 
 juce::String CDItem::cdTextTooLongText (int excessCharacters)

@@ -7,8 +7,8 @@
 
 namespace
 {
-template <typename Texts>
-void addTexts (std::vector<PQSheet::CDTextField>& fields, const juce::String& owner, const Texts& texts)
+void addTexts (std::vector<PQSheet::CDTextField>& fields, const juce::String& owner, const CDTextStrings& texts,
+               int block)
 {
     const std::pair<const char*, juce::String> named[] {
         { "Title", texts.title },       { "Performer", texts.performer }, { "Songwriter", texts.songwriter },
@@ -16,23 +16,39 @@ void addTexts (std::vector<PQSheet::CDTextField>& fields, const juce::String& ow
     };
     for (const auto& [field, text] : named)
         if (text.isNotEmpty())
-            fields.push_back ({ owner, field, text });
+            fields.push_back ({ owner, field, text, block });
+}
+
+void addBlock (std::vector<PQSheet::CDTextField>& fields, const CDItem& disc, int block)
+{
+    const auto texts = disc.getCDTextBlock (block);
+    const auto add = [&] (const char* field, const juce::String& text) {
+        fields.push_back ({ "Disc", field, text, block });
+    };
+
+    addTexts (fields, "Disc", texts.texts, block);
+    if (texts.identification.isNotEmpty())
+        add ("Identification", texts.identification);
+    if (texts.genreCode != 0)
+        add ("Genre", CDItem::getGenreText (texts.genreCode));
+    if (texts.genreText.isNotEmpty())
+        add ("Genre Text", texts.genreText);
+    if (block > 0 || disc.hasCDText())
+        add ("Language", CDItem::getLanguageText (texts.languageCode));
+    if (texts.characterCode != CDTextBlock::iso8859_1)
+        add ("Character Set", CDTextBlock::characterSetName (texts.characterCode));
+
+    for (const auto* point : DDPRecords::indexPoints (disc))
+        if (point->indexNumber == 1)
+            addTexts (fields, "Track " + juce::String (point->trackNumber).paddedLeft ('0', 2),
+                      CDItem::getTrackTexts (*point, block), block);
 }
 
 std::vector<PQSheet::CDTextField> cdTextOf (const CDItem& disc)
 {
     std::vector<PQSheet::CDTextField> fields;
-    addTexts (fields, "Disc", disc);
-    if (disc.identification.isNotEmpty())
-        fields.push_back ({ "Disc", "Identification", disc.identification });
-    if (disc.genreCode != 0)
-        fields.push_back ({ "Disc", "Genre", CDItem::getGenreText (disc.genreCode) });
-    if (disc.hasCDText())
-        fields.push_back ({ "Disc", "Language", CDItem::getLanguageText (disc.languageCode) });
-
-    for (const auto* point : DDPRecords::indexPoints (disc))
-        if (point->indexNumber == 1)
-            addTexts (fields, "Track " + juce::String (point->trackNumber).paddedLeft ('0', 2), *point);
+    for (int block = 0; block < disc.getCDTextBlockCount(); ++block)
+        addBlock (fields, disc, block);
     return fields;
 }
 } // namespace

@@ -23,10 +23,11 @@ struct PQSheet
     int tracks = 0;
     std::vector<Row> rows;
     // Each CD-Text field that is not empty, as "Disc" or "Track 01", the field's name and its text:
-    // the disc's first, then each track's in order.
+    // block by block, in each the disc's first, then each track's in order.
     struct CDTextField
     {
         juce::String owner, field, text;
+        int block = 0;
     };
     std::vector<CDTextField> cdText;
     std::vector<DDPChecksums::Line> checksums;

@@ -231,17 +231,25 @@ std::vector<Block> preflightBlocks (const juce::StringArray& lines)
     return blocks;
 }
 
-// Every CD-Text field in full, the table's columns being too narrow for long texts.
+// Every CD-Text field in full, the table's columns being too narrow for long texts; a heading for
+// each language block.
 std::vector<Block> cdTextBlocks (const std::vector<PQSheet::CDTextField>& fields)
 {
     constexpr int ownerWidth = 10, fieldWidth = 16;
-    juce::StringArray lines;
-    for (const auto& field : fields)
-        lines.add (field.owner.paddedRight (' ', ownerWidth) + field.field.paddedRight (' ', fieldWidth) + field.text);
+    std::vector<Block> blocks;
+    for (size_t first = 0; first < fields.size();)
+    {
+        const auto number = fields[first].block;
+        juce::StringArray lines;
+        for (; first < fields.size() && fields[first].block == number; ++first)
+            lines.add (fields[first].owner.paddedRight (' ', ownerWidth)
+                       + fields[first].field.paddedRight (' ', fieldWidth) + fields[first].text);
 
-    std::vector<Block> blocks { headingBlock ("CD-Text") };
-    for (auto& block : wrappedLineBlocks (lines, ownerWidth + fieldWidth))
-        blocks.push_back (std::move (block));
+        blocks.push_back (
+            headingBlock (number == 0 ? juce::String ("CD-Text") : "CD-Text block " + juce::String (number)));
+        for (auto& block : wrappedLineBlocks (lines, ownerWidth + fieldWidth))
+            blocks.push_back (std::move (block));
+    }
     return blocks;
 }
 

@@ -75,6 +75,45 @@ auto textFields (Owner& owner)
                         &owner.composer, &owner.arranger,  &owner.message };
 }
 
+// A block's character set: absent for ISO 8859-1, the files before blocks had only that.
+const char* const characterSetAttribute = "characterSet";
+
+void writeCharacterSet (juce::XmlElement& element, int code)
+{
+    if (code != CDTextBlock::iso8859_1)
+        element.setAttribute (characterSetAttribute, CDTextBlock::characterSetName (code));
+}
+
+// -1 when the element names a character set a block cannot be written in.
+int readCharacterSet (const juce::XmlElement& element)
+{
+    const auto name = element.getStringAttribute (characterSetAttribute, CDTextBlock::characterSetName (0));
+    for (const auto code : { CDTextBlock::iso8859_1, CDTextBlock::ascii })
+        if (name == CDTextBlock::characterSetName (code))
+            return code;
+    return -1;
+}
+
+void writeTexts (juce::XmlElement& element, const CDTextStrings& texts)
+{
+    for (int k = 0; k < (int) std::size (trackTexts); ++k)
+        if (const auto& text = *textFields (texts)[(size_t) k]; text.isNotEmpty())
+            element.setAttribute (trackTexts[k], text);
+}
+
+CDTextStrings readTexts (const juce::XmlElement& element)
+{
+    CDTextStrings texts;
+    for (int k = 0; k < (int) std::size (trackTexts); ++k)
+        *textFields (texts)[(size_t) k] = element.getStringAttribute (trackTexts[k]);
+    return texts;
+}
+
+// The CD-Text blocks after the first: the disc's part as CDTEXTBLOCK children of DISC, a track's as
+// CDTEXT children of its item, numbered by block.
+const char* const discBlockTag = "CDTEXTBLOCK";
+const char* const trackBlockTag = "CDTEXT";
+
 //==================================================================================================
 // Writing: every source file is listed once, and items name it by its number in the list.
 class Writer
@@ -110,8 +149,13 @@ public:
             discElement->setAttribute (trackTexts[k], *textFields (disc)[(size_t) k]);
         discElement->setAttribute ("identification", disc.identification);
         discElement->setAttribute ("genre", disc.genreCode);
+        if (disc.genreText.isNotEmpty())
+            discElement->setAttribute ("genreText", disc.genreText);
         discElement->setAttribute ("language", disc.languageCode);
+        writeCharacterSet (*discElement, disc.characterCode);
         discElement->setAttribute ("mcn", disc.mcn);
+        for (int block = 1; block < disc.getCDTextBlockCount(); ++block)
+            writeBlock (*discElement->createNewChildElement (discBlockTag), disc.getCDTextBlock (block));
 
         sources = root->createNewChildElement ("SOURCES");
         writeItem (*root->createNewChildElement ("PREGAP"), *disc.pregapItem, true);
@@ -132,6 +176,18 @@ public:
     }
 
 private:
+    static void writeBlock (juce::XmlElement& element, const CDTextBlock& block)
+    {
+        writeTexts (element, block.texts);
+        if (block.identification.isNotEmpty())
+            element.setAttribute ("identification", block.identification);
+        element.setAttribute ("genre", block.genreCode);
+        if (block.genreText.isNotEmpty())
+            element.setAttribute ("genreText", block.genreText);
+        element.setAttribute ("language", block.languageCode);
+        writeCharacterSet (element, block.characterCode);
+    }
+
     static void writeNumbers (juce::XmlElement& element, const IndexItem& item)
     {
         element.setAttribute ("startTime", item.startTime.getTimeInFrames());
@@ -151,9 +207,14 @@ private:
         if (audioItem && ! item.isSilence() && item.sourceSamples >= 0)
             element.setAttribute ("sourceSamples", juce::String (item.sourceSamples));
 
-        for (int k = 0; k < (int) std::size (trackTexts); ++k)
-            if (const auto& text = *textFields (item)[(size_t) k]; text.isNotEmpty())
-                element.setAttribute (trackTexts[k], text);
+        writeTexts (element, CDTextStrings::of (item));
+        for (size_t block = 1; block <= item.otherBlockTexts.size(); ++block)
+            if (const auto& texts = item.otherBlockTexts[block - 1]; ! texts.isEmpty())
+            {
+                auto* blockElement = element.createNewChildElement (trackBlockTag);
+                blockElement->setAttribute ("block", (int) block);
+                writeTexts (*blockElement, texts);
+            }
         if (item.isrc.isNotEmpty())
             element.setAttribute ("isrc", item.isrc);
         if (item.preEmphasis)
@@ -252,11 +313,53 @@ private:
         disc.identification = element.getStringAttribute ("identification");
         disc.mcn = element.getStringAttribute ("mcn");
 
+        disc.genreText = element.getStringAttribute ("genreText");
+        disc.characterCode = readCharacterSet (element);
+
         XmlNumbers numbers (element);
         // Codes beyond the CD-Text tables would reach the disc's CD-Text as they are.
         disc.genreCode = (int) numbers.get ("genre", 0, CDItem::lastGenreCode);
         disc.languageCode = (int) numbers.get ("language", 0, CDItem::lastLanguageCode);
-        return numbers.allValid();
+        if (! numbers.allValid() || disc.characterCode < 0)
+            return false;
+
+        for (const auto* blockElement : element.getChildWithTagNameIterator (discBlockTag))
+        {
+            if (disc.getCDTextBlockCount() == CDTextBlock::maximumBlocks)
+                return false;
+            CDTextBlock block;
+            if (! readBlock (*blockElement, block))
+                return false;
+            disc.otherCDTextBlocks.push_back (block);
+        }
+        return true;
+    }
+
+    static bool readBlock (const juce::XmlElement& element, CDTextBlock& block)
+    {
+        block.texts = readTexts (element);
+        block.identification = element.getStringAttribute ("identification");
+        block.genreText = element.getStringAttribute ("genreText");
+        block.characterCode = readCharacterSet (element);
+
+        XmlNumbers numbers (element);
+        block.genreCode = (int) numbers.get ("genre", 0, CDItem::lastGenreCode);
+        block.languageCode = (int) numbers.get ("language", 0, CDItem::lastLanguageCode);
+        return numbers.allValid() && block.characterCode >= 0;
+    }
+
+    // A track's texts of a block the disc does not have are damage.
+    bool readTrackBlocks (const juce::XmlElement& element, IndexItem& item) const
+    {
+        for (const auto* blockElement : element.getChildWithTagNameIterator (trackBlockTag))
+        {
+            XmlNumbers numbers (*blockElement);
+            const auto block = (int) numbers.get ("block", 1, disc.getCDTextBlockCount() - 1);
+            if (! numbers.allValid())
+                return false;
+            CDItem::setTrackTexts (item, block, readTexts (*blockElement));
+        }
+        return true;
     }
 
     bool readSources (const juce::XmlElement& root)
@@ -308,8 +411,9 @@ private:
                                  ? numbers.get ("sourceSamples", 0, (juce::int64) maximumFrames * 588)
                                  : -1;
 
-        for (int k = 0; k < (int) std::size (trackTexts); ++k)
-            *textFields (item)[(size_t) k] = element.getStringAttribute (trackTexts[k]);
+        readTexts (element).applyTo (item);
+        if (! readTrackBlocks (element, item))
+            return false;
         item.isrc = element.getStringAttribute ("isrc");
         item.preEmphasis = numbers.getOptionalFlag ("preEmphasis");
         item.copyPermitted = numbers.getOptionalFlag ("copyPermitted");

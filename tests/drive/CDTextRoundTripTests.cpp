@@ -52,72 +52,141 @@ const juce::StringArray everyField {
     "Track 03 Message = Message Trois",
 };
 
-std::map<juce::String, juce::String> entriesOf (const juce::StringArray& lines)
+// Two more blocks, one in ASCII: every track has a title in each, since cd-info misplaces a string
+// that follows an empty one in a block after the first.
+const juce::StringArray englishBlock {
+    "Text Code = ASCII",
+    "Language Code = English",
+    "Album Title = Summer Songs",
+    "Artist Name = The Performers",
+    "Catalog Number = EN-1",
+    "Genre Code = Jazz",
+    "Genre Information = Cool Jazz",
+    "First Track Number = 1",
+    "Last Track Number = 3",
+    "Track 01 Title = First",
+    "Track 01 Artist = Solo",
+    "Track 02 Title = Second",
+    "Track 02 Composer = Composer Two",
+    "Track 03 Title = Third",
+    "Track 03 Message = Message Three",
+};
+
+const juce::StringArray germanBlock {
+    "Text Code = 8859",           "Language Code = German",
+    "Album Title = Sommerlieder", "Songwriter = Texter",
+    "First Track Number = 1",     "Last Track Number = 3",
+    "Track 01 Title = Erstes",    "Track 02 Title = Zweites",
+    "Track 03 Title = Drittes",   "Track 03 Arranger = Bearbeiter",
+};
+
+using Entries = std::map<juce::String, juce::String>;
+
+// The entries of each sheet of a v07t file, block by block.
+std::vector<Entries> entriesOf (const juce::StringArray& lines)
 {
-    std::map<juce::String, juce::String> entries;
+    std::vector<Entries> blocks;
     for (const auto& line : lines)
+    {
+        if (line.startsWith ("Input Sheet") || blocks.empty())
+            blocks.emplace_back();
         if (line.contains ("=") && ! line.startsWith ("Remarks") && ! line.startsWith ("Input Sheet")
             && ! line.startsWith ("Text Data Copy Protection"))
-            entries[line.upToFirstOccurrenceOf ("=", false, false).trim()] =
+            blocks.back()[line.upToFirstOccurrenceOf ("=", false, false).trim()] =
                 line.fromFirstOccurrenceOf ("=", false, false).trim();
-    return entries;
+    }
+    return blocks;
 }
 
-// What cdrskin reads from a CD-Text pack file, as the entries of the v07t sheet it prints.
-std::map<juce::String, juce::String> cdrskinEntries (const juce::File& packFile)
+// What cdrskin reads from a CD-Text pack file, as the entries of the v07t sheets it prints that are
+// not empty (an empty type may be written as packs of empty strings or left out).
+std::vector<Entries> cdrskinEntries (const juce::File& packFile)
 {
     juce::String output;
     EXPECT_EQ (TestHelpers::runTool ({ "cdrskin", "textfile_to_v07t=" + packFile.getFullPathName() }, &output), 0)
         << output;
-    return entriesOf (juce::StringArray::fromLines (output));
+    auto blocks = entriesOf (juce::StringArray::fromLines (output.fromFirstOccurrenceOf ("Input Sheet", true, false)));
+    for (auto& entries : blocks)
+        for (auto entry = entries.begin(); entry != entries.end();)
+            entry = entry->second.isEmpty() ? entries.erase (entry) : std::next (entry);
+    return blocks;
 }
 
-// The disc's fields as the sheet above names them.
-std::map<juce::String, juce::String> fieldsOf (const CDItem& disc)
+// The disc's fields that are not empty as the sheets above name them, block by block.
+std::vector<Entries> fieldsOf (const CDItem& disc)
 {
-    std::map<juce::String, juce::String> fields { { "Album Title", disc.title },
-                                                  { "Artist Name", disc.performer },
-                                                  { "Songwriter", disc.songwriter },
-                                                  { "Composer", disc.composer },
-                                                  { "Arranger", disc.arranger },
-                                                  { "Album Message", disc.message },
-                                                  { "Catalog Number", disc.identification },
-                                                  { "Genre Code", CDItem::getGenreText (disc.genreCode) },
-                                                  { "Language Code", CDItem::getLanguageText (disc.languageCode) } };
-    for (const auto* item : disc.items)
+    std::vector<Entries> blocks;
+    for (int block = 0; block < disc.getCDTextBlockCount(); ++block)
     {
-        if (item->indexNumber != 1)
-            continue;
-        const auto prefix = "Track " + juce::String (item->trackNumber).paddedLeft ('0', 2) + " ";
-        fields[prefix + "Title"] = item->title;
-        fields[prefix + "Artist"] = item->performer;
-        fields[prefix + "Songwriter"] = item->songwriter;
-        fields[prefix + "Composer"] = item->composer;
-        fields[prefix + "Arranger"] = item->arranger;
-        fields[prefix + "Message"] = item->message;
+        const auto texts = disc.getCDTextBlock (block);
+        Entries all { { "Text Code", texts.characterCode == CDTextBlock::ascii ? "ASCII" : "8859" },
+                      { "Album Title", texts.texts.title },
+                      { "Artist Name", texts.texts.performer },
+                      { "Songwriter", texts.texts.songwriter },
+                      { "Composer", texts.texts.composer },
+                      { "Arranger", texts.texts.arranger },
+                      { "Album Message", texts.texts.message },
+                      { "Catalog Number", texts.identification },
+                      { "Genre Code", texts.genreCode == 0 ? juce::String() : CDItem::getGenreText (texts.genreCode) },
+                      { "Genre Information", texts.genreText.isEmpty() && texts.genreCode != 0
+                                                 ? CDItem::getGenreText (texts.genreCode)
+                                                 : texts.genreText },
+                      { "Language Code", CDItem::getLanguageText (texts.languageCode) } };
+        for (const auto* item : disc.items)
+        {
+            if (item->indexNumber != 1)
+                continue;
+            const auto prefix = "Track " + juce::String (item->trackNumber).paddedLeft ('0', 2) + " ";
+            const auto ofTrack = CDItem::getTrackTexts (*item, block);
+            all[prefix + "Title"] = ofTrack.title;
+            all[prefix + "Artist"] = ofTrack.performer;
+            all[prefix + "Songwriter"] = ofTrack.songwriter;
+            all[prefix + "Composer"] = ofTrack.composer;
+            all[prefix + "Arranger"] = ofTrack.arranger;
+            all[prefix + "Message"] = ofTrack.message;
+        }
+
+        auto& fields = blocks.emplace_back();
+        for (const auto& [key, value] : all)
+            if (value.isNotEmpty())
+                fields[key] = value;
     }
-    return fields;
+    return blocks;
 }
 
-// The sheet's entries that a disc holds as fields.
-std::map<juce::String, juce::String> expectedFields()
+// The sheets' entries that a disc holds as fields.
+std::vector<Entries> expectedFields()
 {
-    auto fields = entriesOf (everyField);
-    for (const auto* notAField : { "Text Code", "Genre Information", "First Track Number", "Last Track Number" })
-        fields.erase (notAField);
-    return fields;
+    std::vector<Entries> blocks;
+    for (const auto* sheet : { &everyField, &englishBlock, &germanBlock })
+    {
+        auto fields = entriesOf (*sheet).front();
+        for (const auto* notAField : { "First Track Number", "Last Track Number" })
+            fields.erase (notAField);
+        blocks.push_back (fields);
+    }
+    return blocks;
+}
+
+// The part of cd-info's report that gives the CD-Text of one block.
+juce::String cdInfoBlock (const juce::String& info, int block)
+{
+    return info.fromFirstOccurrenceOf ("Language " + juce::String (block) + " ", true, false)
+        .upToFirstOccurrenceOf ("Language " + juce::String (block + 1) + " ", false, false);
 }
 
 using CDTextEverywhere = CopyDialogFixture;
 
-// A CD whose CD-Text libburn wrote, every field of it, keeps every field on its way through the
-// project file, the DDP image, the CUE/WAV export, the PQ sheet, a test CD and a copy of that.
-TEST_F (CDTextEverywhere, EveryFieldSurvivesCopyProjectDDPCueWavTestCDAndCopyAgain)
+// A CD whose CD-Text libburn wrote, every field of its three blocks, keeps every field on its way
+// through the project file, the DDP image, the CUE/WAV export, the PQ sheet, a test CD and a copy of
+// that.
+TEST_F (CDTextEverywhere, EveryFieldOfEveryBlockSurvivesCopyProjectDDPCueWavTestCDAndCopyAgain)
 {
     const auto sheet = images.get().getChildFile ("texts.v07t");
     juce::MemoryBlock latin1;
-    for (auto c : ("Input Sheet Version = 0.7T\n" + everyField.joinIntoString ("\n") + "\n"))
-        latin1.append (&c, 1);
+    for (const auto* block : { &everyField, &englishBlock, &germanBlock })
+        for (auto c : ("Input Sheet Version = 0.7T\n" + block->joinIntoString ("\n") + "\n"))
+            latin1.append (&c, 1);
     ASSERT_TRUE (sheet.replaceWithData (latin1.getData(), latin1.getSize()));
     const auto libburnPacks = images.get().getChildFile ("texts.cdt");
     juce::String output;
@@ -127,8 +196,9 @@ TEST_F (CDTextEverywhere, EveryFieldSurvivesCopyProjectDDPCueWavTestCDAndCopyAga
                0)
         << output;
     const auto expected = expectedFields();
-    ASSERT_EQ (cdrskinEntries (libburnPacks).size(),
-               expected.size() + 4); // and the text code, genre information, first and last track
+    const auto fromLibburn = cdrskinEntries (libburnPacks);
+    ASSERT_EQ (fromLibburn.size(), 3u);
+    ASSERT_EQ (fromLibburn[0].size(), expected[0].size() + 2); // and the first and last track
 
     CueImages::write (images.get(), "texts",
                       "CDTEXTFILE \"texts.cdt\"\n" + file + track (1, index (1, 0)) + track (2, index (1, 1000))
@@ -151,8 +221,7 @@ TEST_F (CDTextEverywhere, EveryFieldSurvivesCopyProjectDDPCueWavTestCDAndCopyAga
     const auto ddp = target.get().getChildFile ("ddp");
     ASSERT_TRUE (ddp.createDirectory());
     ASSERT_TRUE (reopened.exportDDP (ddp.getFullPathName(), true, cipher.get()));
-    auto ddpEntries = cdrskinEntries (ddp.getChildFile ("CDTEXT.BIN"));
-    EXPECT_EQ (ddpEntries, cdrskinEntries (libburnPacks));
+    EXPECT_EQ (cdrskinEntries (ddp.getChildFile ("CDTEXT.BIN")), fromLibburn);
     CDItem master;
     ASSERT_TRUE (master.importDDP (ddp, cipher.get()));
     DiscFixtures::renumber (master);
@@ -163,7 +232,7 @@ TEST_F (CDTextEverywhere, EveryFieldSurvivesCopyProjectDDPCueWavTestCDAndCopyAga
     const auto exported = target.get().getChildFile ("export");
     ASSERT_TRUE (exported.createDirectory());
     ASSERT_TRUE (CueWavExport (master, exported).run());
-    EXPECT_EQ (cdrskinEntries (exported.getChildFile (CueWavExport::cdTextName)), cdrskinEntries (libburnPacks));
+    EXPECT_EQ (cdrskinEntries (exported.getChildFile (CueWavExport::cdTextName)), fromLibburn);
     const auto cue = exported.getChildFile (CueWavExport::cueName).loadFileAsString();
     for (const auto& line :
          { "REM GENRE \"Jazz\"", "CDTEXTFILE \"Disc.cdt\"", "SONGWRITER \"Paroles et Musique\"",
@@ -175,26 +244,42 @@ TEST_F (CDTextEverywhere, EveryFieldSurvivesCopyProjectDDPCueWavTestCDAndCopyAga
     EXPECT_TRUE (DiscImageTools::libburnCueSession (exported.getChildFile (CueWavExport::cueName))
                      .endsWith ("packs " + juce::String (packs) + "\n"));
 
-    // The PQ sheet names every field.
-    juce::StringArray pqFields;
+    // The PQ sheet names every field of every block.
+    juce::StringArray pqFields, laterBlocks;
     for (const auto& field : PQSheet::of (master, {}, "ddp").cdText)
-        pqFields.add (field.owner + " " + field.field + ": " + field.text);
+    {
+        const auto line = field.owner + " " + field.field + ": " + field.text;
+        if (field.block == 0)
+            pqFields.add (line);
+        else
+            laterBlocks.add (juce::String (field.block) + " " + line);
+    }
     EXPECT_TRUE (pqFields.contains ("Disc Composer: Le Compositeur")) << pqFields.joinIntoString ("\n");
     EXPECT_TRUE (pqFields.contains ("Disc Genre: Jazz"));
     EXPECT_TRUE (pqFields.contains ("Disc Language: French"));
     EXPECT_TRUE (pqFields.contains ("Disc Identification: 4006381333931"));
     EXPECT_TRUE (pqFields.contains ("Track 03 Message: Message Trois"));
     EXPECT_EQ (pqFields.size(), 9 + 18);
+    for (const auto* line :
+         { "1 Disc Genre Text: Cool Jazz", "1 Disc Character Set: ASCII", "1 Disc Language: English",
+           "1 Track 03 Message: Message Three", "2 Disc Language: German", "2 Track 03 Arranger: Bearbeiter" })
+        EXPECT_TRUE (laterBlocks.contains (line)) << line << "\n" << laterBlocks.joinIntoString ("\n");
+    EXPECT_EQ (laterBlocks.size(), 13 + 7);
 
     // The test CD on the image recorder: its pack file as cdrskin reads it, its sheet as cd-info does.
     const auto testCD = burnTestCD (master);
     ASSERT_TRUE (testCD.isDirectory());
-    EXPECT_EQ (cdrskinEntries (testCD.getChildFile ("TestCD.cdt")), cdrskinEntries (libburnPacks));
+    EXPECT_EQ (cdrskinEntries (testCD.getChildFile ("TestCD.cdt")), fromLibburn);
     const auto info = DiscImageTools::cdInfo (testCD.getChildFile ("TestCD.cue"));
     for (const auto& line :
          { "Language 0 'French':", "COMPOSER: Le Compositeur", "DISC_ID: 4006381333931", "GENRE_CODE: 14 (Jazz)",
            "SONGWRITER: Auteur Deux", "ARRANGER: Arrangeur Trois", "MESSAGE: Message Un" })
-        EXPECT_TRUE (info.contains (line)) << line << "\n" << info;
+        EXPECT_TRUE (cdInfoBlock (info, 0).contains (line)) << line << "\n" << info;
+    for (const auto& line : { "Language 1 'English':", "TITLE: Summer Songs", "PERFORMER: The Performers",
+                              "DISC_ID: EN-1", "GENRE: Cool Jazz", "TITLE: Third" })
+        EXPECT_TRUE (cdInfoBlock (info, 1).contains (line)) << line << "\n" << info;
+    for (const auto& line : { "Language 2 'German':", "TITLE: Sommerlieder", "SONGWRITER: Texter", "TITLE: Zweites" })
+        EXPECT_TRUE (cdInfoBlock (info, 2).contains (line)) << line << "\n" << info;
 
     // The test CD back in the recorder, copied again.
     ASSERT_TRUE (copyTestCD (testCD));

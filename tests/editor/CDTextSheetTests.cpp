@@ -137,5 +137,20 @@ TEST_F (CDTextSheetTest, TheGaugeCountsThePacksAsTheExportRefusesThem)
     EXPECT_FALSE (single.exportCDText (file.getFullPathName()));
     EXPECT_EQ (CDTextSheet::tooLongMessage (257), "The CD-Text is too long by 12 characters: it does not fit on the "
                                                   "disc. Please shorten the titles, performers or other texts.");
+
+    // The limit holds for each block alone: a second block as full fits beside the first, and the
+    // gauge counts the block it shows.
+    single.items[0]->title = {};
+    CDTextBlock second;
+    second.texts.title = single.title;
+    single.otherCDTextBlocks.push_back (second);
+    oneTrack.showBlock (1);
+    EXPECT_EQ (oneTrack.packCount(), 256);
+    ASSERT_TRUE (single.exportCDText (file.getFullPathName()));
+    EXPECT_EQ (file.getSize(), (256 + 256) * 18 + 1);
+    EXPECT_EQ (oneTrack.packCount ({ { 1, CDTextSheet::titleColumn, "b" } }), 257);
+    CDItem::setTrackTexts (*single.items[0], 1, { "b", {}, {}, {}, {}, {} });
+    EXPECT_FALSE (single.exportCDText (file.getFullPathName()));
+    EXPECT_EQ (file.getSize(), (256 + 256) * 18 + 1);
 }
 } // namespace

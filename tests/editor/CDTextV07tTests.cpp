@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 using namespace DiscFixtures;
@@ -17,6 +19,14 @@ juce::MemoryBlock latin1 (const juce::String& text)
     for (auto c : text)
         bytes.append (&c, 1);
     return bytes;
+}
+
+juce::String latin1Text (const char* bytes)
+{
+    juce::String text;
+    for (; *bytes != 0; ++bytes)
+        text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) *bytes);
+    return text;
 }
 
 class CDTextV07tTest : public ::testing::Test
@@ -67,34 +77,42 @@ protected:
     CDTextSheet sheet { project };
 };
 
-TEST_F (CDTextV07tTest, ASheetCdrskinWroteImportsWithEveryField)
+TEST_F (CDTextV07tTest, SheetsCdrskinWroteImportWithEveryFieldOfEveryBlock)
 {
     const auto u = juce::String::charToString (0xfc);
-    const auto packs = libburnPacks (latin1 ("Input Sheet Version = 0.7T\nText Code = 8859\nLanguage Code = German\n"
-                                             "Album Title = Gr"
-                                             + u
-                                             + "\nArtist Name = Band\nSongwriter = SW\nComposer = Comp\n"
-                                               "Arranger = Arr\nAlbum Message = Msg\nCatalog Number = ID123\n"
-                                               "Genre Code = Jazz\nGenre Information = Cool\n"
-                                               "Track 01 Title = One\nTrack 01 Artist = A1\nTrack 01 Songwriter = S1\n"
-                                               "Track 01 Composer = C1\nTrack 01 Arranger = R1\nTrack 01 Message = M1\n"
-                                               "Track 02 Title = Two\nTrack 02 Message = M2\n"));
+    const auto packs = libburnPacks (latin1 (
+        "Input Sheet Version = 0.7T\nText Code = 8859\nLanguage Code = German\n"
+        "Album Title = Gr"
+        + u
+        + "\nArtist Name = Band\nSongwriter = SW\nComposer = Comp\n"
+          "Arranger = Arr\nAlbum Message = Msg\nCatalog Number = ID123\n"
+          "Genre Code = Jazz\nGenre Information = Cool\n"
+          "Track 01 Title = One\nTrack 01 Artist = A1\nTrack 01 Songwriter = S1\n"
+          "Track 01 Composer = C1\nTrack 01 Arranger = R1\nTrack 01 Message = M1\n"
+          "Track 02 Title = Two\nTrack 02 Message = M2\n"
+          "Input Sheet Version = 0.7T\nText Code = ASCII\nLanguage Code = English\n"
+          "Album Title = Green\nGenre Code = Classical\nGenre Information = Classical\nTrack 02 Arranger = Arranger Two\n"
+          "Input Sheet Version = 0.7T\nText Code = 8859\nLanguage Code = French\n"
+          "Album Message = Bonne "
+        + juce::String::charToString (0xe9)
+        + "coute\n"
+          "Catalog Number = FR-1\nTrack 01 Title = Un\n"));
 
-    // cdrskin's own sheet, with its padded keys, its remarks and its empty entries; a second
-    // block of another language is left to the tools that carry several.
-    auto sheetBytes = cdrskinSheet (packs);
-    sheetBytes.append ("Input Sheet Version = 0.7T\nAlbum Title = Second block\n", 50);
+    // cdrskin's own sheets, with their padded keys, remarks and empty entries.
+    disc.title = "Replaced";
     juce::String problem;
-    const auto cells = CDTextV07t::read (sheetBytes, sheet, problem);
+    const auto blocks = CDTextV07t::read (cdrskinSheet (packs), sheet, problem);
     EXPECT_EQ (problem, "");
-    ASSERT_TRUE (sheet.setTexts (cells));
+    ASSERT_TRUE (sheet.setBlocks (blocks));
+    ASSERT_EQ (disc.getCDTextBlockCount(), 3);
 
     EXPECT_EQ (disc.title, "Gr" + u);
     EXPECT_EQ (juce::StringArray (disc.performer, disc.songwriter, disc.composer, disc.arranger, disc.message,
-                                  disc.identification),
-               juce::StringArray ("Band", "SW", "Comp", "Arr", "Msg", "ID123"));
+                                  disc.identification, disc.genreText),
+               juce::StringArray ("Band", "SW", "Comp", "Arr", "Msg", "ID123", "Cool"));
     EXPECT_EQ (disc.genreCode, 14); // the table codes of jazz and German
     EXPECT_EQ (disc.languageCode, 8);
+    EXPECT_EQ (disc.characterCode, 0);
     const auto& one = *disc.items[0];
     EXPECT_EQ (juce::StringArray (one.title, one.performer, one.songwriter, one.composer, one.arranger, one.message),
                juce::StringArray ("One", "A1", "S1", "C1", "R1", "M1"));
@@ -102,9 +120,23 @@ TEST_F (CDTextV07tTest, ASheetCdrskinWroteImportsWithEveryField)
     EXPECT_EQ (disc.items[1]->message, "M2");
     EXPECT_EQ (disc.items[1]->performer, "");
 
+    const auto english = disc.getCDTextBlock (1), french = disc.getCDTextBlock (2);
+    EXPECT_EQ (english.texts.title, "Green");
+    EXPECT_EQ (english.genreCode, 5); // classical, with its name as its text
+    EXPECT_EQ (english.genreText, "");
+    EXPECT_EQ (english.languageCode, 9);
+    EXPECT_EQ (english.characterCode, 1);
+    EXPECT_EQ (CDItem::getTrackTexts (*disc.items[1], 1).arranger, "Arranger Two");
+    EXPECT_EQ (CDItem::getTrackTexts (*disc.items[0], 1).title, "");
+    EXPECT_EQ (french.texts.message, "Bonne " + juce::String::charToString (0xe9) + "coute");
+    EXPECT_EQ (french.identification, "FR-1");
+    EXPECT_EQ (french.languageCode, 15);
+    EXPECT_EQ (CDItem::getTrackTexts (*disc.items[0], 2).title, "Un");
+
     // The import is one edit.
     ASSERT_TRUE (project.undo());
-    EXPECT_EQ (disc.title, "");
+    EXPECT_EQ (disc.title, "Replaced");
+    EXPECT_EQ (disc.getCDTextBlockCount(), 1);
     EXPECT_EQ (disc.items[0]->title, "");
 }
 
@@ -120,6 +152,14 @@ TEST_F (CDTextV07tTest, AnExportedSheetIsReadByLibburnAsTheDiscsPackFile)
     disc.items[0]->composer = "Composer One";
     disc.items[1]->title = "Two";
     disc.items[1]->arranger = "Arranger Two";
+    CDTextBlock german;
+    german.texts.title = "Platte";
+    german.genreCode = 14;
+    german.languageCode = 8;
+    german.characterCode = CDTextBlock::ascii;
+    german.genreText = "Kuehl";
+    disc.otherCDTextBlocks.push_back (german);
+    CDItem::setTrackTexts (*disc.items[1], 1, { "Zwei", "Kapelle", {}, {}, {}, {} });
 
     const auto packs = libburnPacks (CDTextV07t::write (sheet));
     const auto own = folder.get().getChildFile ("CDTEXT.BIN");
@@ -134,7 +174,9 @@ TEST_F (CDTextV07tTest, AnExportedSheetIsReadByLibburnAsTheDiscsPackFile)
          { "Album Title         = Caf" + juce::String::charToString (0xe9),
            juce::String ("Genre Code          = Classical"), juce::String ("Language Code       = French"),
            juce::String ("Catalog Number      = 4006381333931"), juce::String ("Track 01 Composer   = Composer One"),
-           juce::String ("Track 02 Arranger   = Arranger Two") })
+           juce::String ("Track 02 Arranger   = Arranger Two"), juce::String ("Text Code           = ASCII"),
+           juce::String ("Album Title         = Platte"), juce::String ("Genre Information   = Kuehl"),
+           juce::String ("Language Code       = German"), juce::String ("Track 02 Artist     = Kapelle") })
         EXPECT_TRUE (text.contains (line + "\n")) << line << "\n" << text;
 }
 
@@ -151,17 +193,25 @@ TEST_F (CDTextV07tTest, ABadSheetIsRefusedWithItsReasonAndChangesNothing)
           "The CD-Text sheet is written in MS-JIS: only ISO 8859-1 (8859) and ASCII can be read." },
         { "Input Sheet Version = 0.7T\nGenre Code = Polka\n",
           "Genre Code: \"Polka\" is not a genre of the CD-Text list." },
+        { "Input Sheet Version = 0.7T\nAlbum Title = a\nInput Sheet Version = 0.7T\nText Code = ASCII\n"
+          "Track 01 Title = Caf\xe9\n",
+          "Block 1: Track 01 Title: Only ASCII characters accepted: this block's character set is ASCII, "
+          "\"\xe9\" is not in it." },
+        { "Input Sheet Version = 0.7T\nInput Sheet Version = 0.7T\nInput Sheet Version = 0.7T\n"
+          "Input Sheet Version = 0.7T\nInput Sheet Version = 0.7T\nInput Sheet Version = 0.7T\n"
+          "Input Sheet Version = 0.7T\nInput Sheet Version = 0.7T\nInput Sheet Version = 0.7T\n",
+          "The file holds 9 CD-Text sheets: a disc carries 8 blocks at most." },
     };
     disc.title = "Kept";
     for (const auto& c : cases)
     {
         ui.clear();
         const auto file = folder.get().getChildFile ("bad.v07t");
-        file.replaceWithText (c.sheet);
+        file.replaceWithData (c.sheet, std::strlen (c.sheet)); // its bytes as they are: ISO 8859-1
         ui.answerFiles ({ file });
         CDTextV07t::importFile (sheet);
         const auto summaries = ui.getSummaries(); // the file chooser, then the message
-        EXPECT_EQ (summaries[summaries.size() - 1], juce::String ("Error!: ") + c.problem);
+        EXPECT_EQ (summaries[summaries.size() - 1], "Error!: " + latin1Text (c.problem));
         EXPECT_EQ (disc.title, "Kept");
     }
 

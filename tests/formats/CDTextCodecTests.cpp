@@ -550,9 +550,9 @@ TEST_F (CDTextCodec, NeedsABlockInISO8859OrASCII)
                                     "Error!: No ASCII or ISO 8859-1 block found in CD Text file." }));
 }
 
-TEST_F (CDTextCodec, ChoosesTheFirstISOBlockElseTheLastASCIIBlock)
+TEST_F (CDTextCodec, ReadsEveryBlockInISO8859OrASCIIInFileOrder)
 {
-    addTrack (1);
+    auto* one = addTrack (1);
 
     EXPECT_TRUE (importBytes (PackFileBuilder()
                                   .packs (PackType::title, 0, strings ({ "Other", "X" }))
@@ -560,22 +560,50 @@ TEST_F (CDTextCodec, ChoosesTheFirstISOBlockElseTheLastASCIIBlock)
                                   .packs (PackType::title, 0, strings ({ "Latin", "Y" }))
                                   .sizeInformation (0x00, 9, 1)
                                   .packs (PackType::title, 0, strings ({ "Later", "Z" }))
-                                  .sizeInformation (0x00)
+                                  .sizeInformation (0x00, 8, 2)
                                   .bytes));
+    ASSERT_EQ (disc.getCDTextBlockCount(), 2);
     EXPECT_EQ (disc.title, "Latin");
-    EXPECT_EQ (disc.items[0]->title, "Y");
-    EXPECT_EQ (disc.languageCode, 9); // from the second block's entry
+    EXPECT_EQ (one->title, "Y");
+    EXPECT_EQ (disc.languageCode, 9); // from the block's own entry
+    EXPECT_EQ (disc.getCDTextBlock (1).texts.title, "Later");
+    EXPECT_EQ (CDItem::getTrackTexts (*one, 1).title, "Z");
+    EXPECT_EQ (disc.getCDTextBlock (1).languageCode, 8);
+    EXPECT_EQ (ui.getSummaries(),
+               juce::StringArray ("Warning!: CD-Text in a character set this program cannot read is left out: "
+                                  "block 0 (MS-JIS)."));
 
+    ui.clear();
     EXPECT_TRUE (importBytes (PackFileBuilder()
                                   .packs (PackType::title, 0, strings ({ "First" }))
                                   .sizeInformation (0x01)
                                   .packs (PackType::title, 0, Bytes { 'S', 'e', 'c', 0xe4, 0 })
-                                  .sizeInformation (0x01)
+                                  .sizeInformation (0x01, 9, 1)
                                   .bytes));
-    EXPECT_EQ (disc.title, "Sec?"); // 0xe4 is no ASCII
+    ASSERT_EQ (disc.getCDTextBlockCount(), 2);
+    EXPECT_EQ (disc.title, "First");
+    EXPECT_EQ (disc.characterCode, 1);
+    EXPECT_EQ (disc.getCDTextBlock (1).texts.title, "Sec?"); // 0xe4 is no ASCII
+    EXPECT_EQ (disc.getCDTextBlock (1).characterCode, 1);
     EXPECT_EQ (ui.getSummaries(),
                juce::StringArray (
                    "Warning!: Invalid character(s) found in CD text! They will be replaced by a question mark (?)."));
+}
+
+TEST_F (CDTextCodec, RefusesMoreBlocksThanADiscCarriesAndChangesNothing)
+{
+    addTrack (1);
+    disc.title = "Kept";
+    PackFileBuilder nine;
+    for (int block = 0; block < 9; ++block)
+        nine.packs (PackType::title, 0, strings ({ "Block" })).sizeInformation (0x00, 9, (std::uint8_t) (block & 7));
+
+    EXPECT_FALSE (importBytes (nine.bytes));
+    EXPECT_EQ (disc.title, "Kept");
+    EXPECT_EQ (disc.getCDTextBlockCount(), 1);
+    EXPECT_EQ (ui.getSummaries(),
+               juce::StringArray (
+                   "Error!: The CD-Text file holds 9 blocks, more than the 8 a disc can carry: it is damaged."));
 }
 
 TEST_F (CDTextCodec, AlignsTextsByTrackNumber)
@@ -873,7 +901,7 @@ TEST_F (LibburnPackFiles, ReadsAFileLibburnWrote)
     EXPECT_EQ (disc.languageCode, 8);
 }
 
-TEST_F (LibburnPackFiles, ReadsTheISOBlockOfAFileWithTwoLanguages)
+TEST_F (LibburnPackFiles, ReadsBothBlocksOfAFileWithTwoLanguages)
 {
     const auto packFile = encodeWithLibburn ("Input Sheet Version = 0.7T\n"
                                              "Text Code = ASCII\n"
@@ -893,10 +921,17 @@ TEST_F (LibburnPackFiles, ReadsTheISOBlockOfAFileWithTwoLanguages)
     ASSERT_TRUE (disc.importCDText (packFile.getFullPathName()));
     EXPECT_TRUE (ui.getCalls().empty());
 
-    EXPECT_EQ (disc.title, "Deutsches Album");
-    EXPECT_EQ (one->title, "Eins");
-    EXPECT_EQ (two->title, "Zwei");
-    EXPECT_EQ (disc.languageCode, 8); // the language of the block read, not of block 0
+    EXPECT_EQ (disc.title, "English Album");
+    EXPECT_EQ (one->title, "One");
+    EXPECT_EQ (two->title, "Two");
+    EXPECT_EQ (disc.languageCode, 9);
+    EXPECT_EQ (disc.characterCode, 1);
+    ASSERT_EQ (disc.getCDTextBlockCount(), 2);
+    EXPECT_EQ (disc.getCDTextBlock (1).texts.title, "Deutsches Album");
+    EXPECT_EQ (CDItem::getTrackTexts (*one, 1).title, "Eins");
+    EXPECT_EQ (CDItem::getTrackTexts (*two, 1).title, "Zwei");
+    EXPECT_EQ (disc.getCDTextBlock (1).languageCode, 8);
+    EXPECT_EQ (disc.getCDTextBlock (1).characterCode, 0);
 }
 
 TEST_F (LibburnPackFiles, LibburnReadsWhatTavloWrites)
