@@ -153,4 +153,70 @@ TEST_F (CDTextSheetTest, TheGaugeCountsThePacksAsTheExportRefusesThem)
     EXPECT_FALSE (single.exportCDText (file.getFullPathName()));
     EXPECT_EQ (file.getSize(), (256 + 256) * 18 + 1);
 }
+// Blocks are added, moved and removed as edits of the disc that undo one by one; block 0 is the one
+// the disc's fields hold, whichever block moves there.
+TEST_F (CDTextSheetTest, BlocksAreAddedMovedAndRemovedAsUndoableEdits)
+{
+    const auto before = everything();
+    const auto& one = *disc.getTrackStart (1);
+
+    ASSERT_TRUE (sheet.addBlock (8));
+    EXPECT_EQ (sheet.getShownBlock(), 1);
+    ASSERT_TRUE (
+        sheet.setTexts ({ { 0, CDTextSheet::titleColumn, "Platte" }, { 1, CDTextSheet::titleColumn, "Eins" } }));
+    ASSERT_TRUE (sheet.addBlock (15));
+    ASSERT_TRUE (sheet.setTexts ({ { 0, CDTextSheet::titleColumn, "Disque" } }));
+
+    ASSERT_TRUE (sheet.moveShownBlock (-1)); // French, German
+    EXPECT_EQ (sheet.getShownBlock(), 1);
+    EXPECT_EQ (disc.getCDTextBlock (1).languageCode, 15);
+    EXPECT_EQ (disc.getCDTextBlock (2).texts.title, "Platte");
+    EXPECT_EQ (CDItem::getTrackTexts (one, 2).title, "Eins");
+    ASSERT_TRUE (sheet.moveShownBlock (-1)); // French first: its texts are the disc's fields now
+    EXPECT_FALSE (sheet.moveShownBlock (-1));
+    EXPECT_EQ (disc.title, "Disque");
+    EXPECT_EQ (disc.languageCode, 15);
+    EXPECT_EQ (one.title, "");
+    EXPECT_EQ (CDItem::getTrackTexts (one, 1).title, "Old 1");
+
+    ASSERT_TRUE (sheet.removeShownBlock());
+    EXPECT_EQ (disc.getCDTextBlockCount(), 2);
+    EXPECT_EQ (one.title, "Old 1");
+    EXPECT_EQ (CDItem::getTrackTexts (one, 1).title, "Eins");
+
+    for (int edit = 0; edit < 7; ++edit)
+        ASSERT_TRUE (project.undo());
+    EXPECT_EQ (disc.getCDTextBlockCount(), 1);
+    EXPECT_EQ (everything(), before);
+    EXPECT_TRUE (one.otherBlockTexts.empty());
+
+    // Eight blocks at most, and never none.
+    while (sheet.addBlock (9))
+        continue;
+    EXPECT_EQ (disc.getCDTextBlockCount(), 8);
+    for (int block = 7; block > 0; --block)
+        ASSERT_TRUE (sheet.removeShownBlock());
+    EXPECT_FALSE (sheet.removeShownBlock());
+}
+
+// A block's character set decides what its texts may hold; a block cannot take a set that a text it
+// holds does not fit.
+TEST_F (CDTextSheetTest, TextsAreCheckedAgainstTheShownBlocksCharacterSet)
+{
+    const auto e = juce::String::charToString (0xe9);
+    ASSERT_TRUE (sheet.addBlock (9));
+    EXPECT_EQ (sheet.setCharacterSet (CDTextBlock::ascii), "");
+    EXPECT_EQ (sheet.problemWith (2, CDTextSheet::titleColumn, "Caf" + e),
+               "Only ASCII characters accepted: this block's character set is ASCII, \"" + e + "\" is not in it.");
+    EXPECT_FALSE (sheet.setTexts ({ { 2, CDTextSheet::titleColumn, "Caf" + e } }));
+    EXPECT_EQ (sheet.problemWith (2, CDTextSheet::genreTextColumn, "x"), ""); // not a track's field
+
+    sheet.showBlock (0);
+    EXPECT_EQ (sheet.problemWith (2, CDTextSheet::titleColumn, "Caf" + e), "");
+    ASSERT_TRUE (sheet.setTexts ({ { 2, CDTextSheet::titleColumn, "Caf" + e } }));
+    EXPECT_EQ (sheet.setCharacterSet (CDTextBlock::ascii),
+               "Track 2, Title: Only ASCII characters accepted: this block's character set is ASCII, \"" + e
+                   + "\" is not in it.");
+    EXPECT_EQ (disc.characterCode, CDTextBlock::iso8859_1);
+}
 } // namespace

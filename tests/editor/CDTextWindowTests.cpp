@@ -146,11 +146,58 @@ TEST_F (CDTextWindow, ALockedProjectIsShownAndNeverEdited)
             EXPECT_FALSE (view.getChoice (CDTextSheet::languageColumn)->isEnabled());
             EXPECT_FALSE (view.getApplyToAllButton().isEnabled());
             EXPECT_FALSE (view.getPasteButton().isEnabled());
+            EXPECT_FALSE (view.getBlockBar().getAddButton().isEnabled());
+            view.getBlockBar().getAddButton().onClick();
             view.selectCell (1, CDTextSheet::songwriterColumn);
             view.getApplyToAllButton().onClick();
         },
         true);
     EXPECT_EQ (trackStart (2).songwriter, "");
+    EXPECT_EQ (disc().getCDTextBlockCount(), 1);
     EXPECT_TRUE (undoNames().isEmpty());
+}
+
+// The block bar adds a block and shows it; the sheet then edits that block's texts, checked against
+// its character set as they are typed.
+TEST_F (CDTextWindow, ABlockAddedInTheBarTakesItsOwnTextsInItsCharacterSet)
+{
+    trackStart (1).title = "Caf" + juce::String::charToString (0xe9);
+    inWindow (
+        [&] (CDTextView& view)
+        {
+            auto& bar = view.getBlockBar();
+            bar.getAddButton().triggerClick();
+            TestHelpers::pumpMessages (20);
+            EXPECT_EQ (bar.getBlockChoice().getText(), "Block 1: German (ISO 8859-1)"); // English is block 0's
+            EXPECT_EQ (view.getCellEditor (1, CDTextSheet::titleColumn)->getText(), "");
+
+            bar.getCharacterSetChoice().setSelectedId (CDTextBlock::ascii + 1, juce::sendNotificationSync);
+            EXPECT_EQ (bar.getBlockChoice().getText(), "Block 1: German (ASCII)");
+            auto* title = view.getCellEditor (1, CDTextSheet::titleColumn);
+            title->grabKeyboardFocus();
+            type (*title, "Gr" + juce::String::charToString (0xfc) + "n");
+            const juce::String notASCII ("Only ASCII characters accepted: this block's character set is ASCII, \""
+                                         + juce::String::charToString (0xfc) + "\" is not in it.");
+            EXPECT_EQ (title->getTooltip(), notASCII);
+            EXPECT_EQ (view.getProblemText(), notASCII);
+            press (*title, juce::KeyPress (juce::KeyPress::returnKey));
+            EXPECT_EQ (CDItem::getTrackTexts (trackStart (1), 1).title, "");
+            type (*title, "Gruen");
+            press (*title, juce::KeyPress (juce::KeyPress::returnKey));
+            EXPECT_EQ (CDItem::getTrackTexts (trackStart (1), 1).title, "Gruen");
+
+            // Block 0 keeps its character set: an ASCII block 0 could not hold its title.
+            bar.getBlockChoice().setSelectedItemIndex (0, juce::sendNotificationSync);
+            EXPECT_EQ (view.getCellEditor (1, CDTextSheet::titleColumn)->getText(), trackStart (1).title);
+            bar.getCharacterSetChoice().setSelectedId (CDTextBlock::ascii + 1, juce::sendNotificationSync);
+            EXPECT_EQ (view.getProblemText(),
+                       "The block cannot be written in ASCII. Track 1, Title: Only ASCII characters accepted: this "
+                       "block's character set is ASCII, \""
+                           + juce::String::charToString (0xe9) + "\" is not in it.");
+            EXPECT_EQ (disc().characterCode, CDTextBlock::iso8859_1);
+            EXPECT_EQ (bar.getCharacterSetChoice().getSelectedId(), CDTextBlock::iso8859_1 + 1);
+        });
+    EXPECT_EQ (undoNames(),
+               juce::StringArray ({ "Add CD-Text block", "Change CD-Text character set", "Change CD text data" }));
 }
 } // namespace

@@ -14,6 +14,16 @@ using namespace DiscFixtures;
 using TestHelpers::TempFolder;
 
 // Every field of an item, one text, for comparisons that name what differs.
+// The texts of the CD-Text blocks after the first.
+juce::String blockTextsOf (const IndexItem& i)
+{
+    juce::String texts;
+    for (const auto& block : i.otherBlockTexts)
+        texts << "|" << block.title << "/" << block.performer << "/" << block.songwriter << "/" << block.composer << "/"
+              << block.arranger << "/" << block.message;
+    return texts;
+}
+
 juce::String describe (const IndexItem& i)
 {
     return juce::StringArray { juce::String (i.trackNumber),
@@ -33,7 +43,8 @@ juce::String describe (const IndexItem& i)
                                i.message,
                                i.isrc,
                                i.getFlagsText() }
-        .joinIntoString ("|");
+               .joinIntoString ("|")
+           + blockTextsOf (i);
 }
 
 // The whole disc, field by field.
@@ -41,6 +52,14 @@ juce::StringArray describe (const CDItem& d)
 {
     auto fields = discTextsOf (d);
     fields.add (d.mcn);
+    for (int block = 0; block < d.getCDTextBlockCount(); ++block)
+    {
+        const auto texts = d.getCDTextBlock (block);
+        fields.add ("block " + texts.texts.title + "/" + texts.texts.performer + "/" + texts.texts.songwriter + "/"
+                    + texts.texts.composer + "/" + texts.texts.arranger + "/" + texts.texts.message + "/"
+                    + texts.identification + "/" + juce::String (texts.genreCode) + "/" + texts.genreText + "/"
+                    + juce::String (texts.languageCode) + "/" + juce::String (texts.characterCode));
+    }
     fields.add ("pregap " + describe (*d.pregapItem));
     for (const auto* item : d.items)
         fields.add ("item " + describe (*item));
@@ -141,6 +160,26 @@ const DiscCase discCases[] = {
               item->arranger = "Arranger " + n;
               item->message = "Message " + n;
           }
+      } },
+    { "CD-Text in three blocks, one in ASCII, with genre texts",
+      [] (CDItem& disc, const juce::File& audio, const juce::BlowFish&)
+      {
+          addFiles (disc, { makeWav (audio, "a.wav", 588 * 300, 1), makeWav (audio, "b.wav", 588 * 300, 2) });
+          disc.title = "Album";
+          disc.genreCode = 14;
+          disc.genreText = "Cool";
+          disc.characterCode = CDTextBlock::ascii;
+          CDTextBlock german, french;
+          german.texts = { "Platte", "Kapelle", "Texter", "Komponist", "Bearbeiter", "Gruss" };
+          german.identification = "DE-1";
+          german.genreCode = 5;
+          german.genreText = juce::CharPointer_UTF8 ("Kammermusik f\xc3\xbcr Streicher");
+          german.languageCode = 8;
+          french.languageCode = 15;
+          disc.otherCDTextBlocks = { german, french };
+          CDItem::setTrackTexts (*disc.items[0], 1, { "Eins", {}, {}, {}, {}, "Erste" });
+          CDItem::setTrackTexts (*disc.items[0], 2, { "Un", {}, {}, {}, {}, {} });
+          CDItem::setTrackTexts (*disc.items.getLast(), 2, { {}, "Trio", {}, {}, {}, {} });
       } },
     { "pre-emphasis and digital copy permitted",
       [] (CDItem& disc, const juce::File& audio, const juce::BlowFish&)
@@ -402,10 +441,17 @@ TEST_F (ProjectFileTest, ADamagedForeignOrNewerFileIsRefusedAndTheCurrentProject
         juce::String message;
     };
     const juce::String damaged ("Error!: The project file broken.tavlo is damaged and cannot be opened.");
+    const auto pregap = text.fromFirstOccurrenceOf ("<PREGAP", true, false).upToFirstOccurrenceOf ("/>", true, false);
     const Refusal refusals[] = {
         { "truncated", text.substring (0, text.length() / 2).toStdString(), damaged },
         { "a value that is no number", text.replace ("duration=\"", "duration=\"x").toStdString(), damaged },
         { "a stage this program does not know", text.replace ("stage=\"editing\"", "stage=\"approved\"").toStdString(),
+          damaged },
+        { "a CD-Text block in a character set that cannot be written",
+          text.replace ("<DISC ", "<DISC characterSet=\"MS-JIS\" ").toStdString(), damaged },
+        { "a track's texts of a block the disc has not",
+          text.replace (pregap, pregap.dropLastCharacters (2) + "><CDTEXT block=\"1\" title=\"x\"/></PREGAP>")
+              .toStdString(),
           damaged },
         { "a flag that is neither true nor false",
           text.replace ("extraSamples=", "preEmphasis=\"yes\" extraSamples=").toStdString(), damaged },
