@@ -58,29 +58,3 @@ private:
     juce::String* target;
     DiscView* screen;
 };
-
-// Every CD-Text field of the disc itself: its six texts, identification, genre and language.
-struct DiscCDText
-{
-    juce::String title, performer, songwriter, composer, arranger, message, identification;
-    int genreCode = 0, languageCode = 0;
-
-    static DiscCDText of (const CDItem& disc);
-    void applyTo (CDItem& disc) const;
-};
-
-class DiscCDTextChangeAction : public juce::UndoableAction
-{
-public:
-    DiscCDTextChangeAction (CDItem* target, DiscCDText before, DiscCDText after, DiscView* screen);
-
-    bool perform() override;
-    bool undo() override;
-
-private:
-    void apply (const DiscCDText& texts);
-
-    DiscCDText before, after;
-    CDItem* target;
-    DiscView* screen;
-};

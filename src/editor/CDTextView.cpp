@@ -1,5 +1,6 @@
 #include "editor/CDTextView.h"
 
+#include "editor/CDTextCell.h"
 #include "editor/CDTextV07t.h"
 #include "editor/Project.h"
 
@@ -26,92 +27,6 @@ juce::StringArray namesOf (int lastCode, juce::String (*nameOf) (int))
     return names;
 }
 } // namespace
-
-//==================================================================================================
-class CDTextView::Cell : public juce::TextEditor
-{
-public:
-    explicit Cell (CDTextView& view) : owner (view)
-    {
-        setSelectAllWhenFocused (true);
-        setEscapeAndReturnKeysConsumed (true);
-        onTextChange = [this] { owner.typed (row, column, getText()); };
-        onReturnKey = [this]
-        {
-            if (owner.commit (row, column, getText()))
-                owner.moveBy (1, 0);
-        };
-        onEscapeKey = [this] { show (row, column); };
-        onFocusLost = [this] { takeText(); };
-    }
-
-    void takeText() { owner.commit (row, column, getText()); }
-
-    void show (int newRow, int newColumn)
-    {
-        row = newRow;
-        column = newColumn;
-        setText (owner.sheet.getText (row, column), juce::dontSendNotification);
-        setReadOnly (! owner.sheet.isEditable (row, column) || owner.locked());
-        mark ({});
-    }
-
-    // Outlines the cell and names the problem in its tooltip; an empty problem clears the mark.
-    void mark (const juce::String& problem)
-    {
-        setColour (juce::TextEditor::outlineColourId,
-                   problem.isEmpty() ? juce::Colours::transparentBlack : juce::Colours::red);
-        setColour (juce::TextEditor::focusedOutlineColourId,
-                   problem.isEmpty() ? findColour (juce::TextEditor::highlightColourId) : juce::Colours::red);
-        setTooltip (problem);
-        repaint();
-    }
-
-    void focusGained (FocusChangeType cause) override
-    {
-        owner.selectCell (row, column);
-        juce::TextEditor::focusGained (cause);
-    }
-
-    bool keyPressed (const juce::KeyPress& key) override
-    {
-        const auto code = key.getKeyCode();
-        const auto modifiers = key.getModifiers();
-        const auto move = [this] (int rows, int columns)
-        {
-            owner.commit (row, column, getText());
-            owner.moveBy (rows, columns);
-            return true;
-        };
-
-        if (code == juce::KeyPress::tabKey)
-            return move (0, modifiers.isShiftDown() ? -1 : 1);
-        if (code == juce::KeyPress::upKey)
-            return move (-1, 0);
-        if (code == juce::KeyPress::downKey)
-            return move (1, 0);
-        if (code == juce::KeyPress::leftKey && getCaretPosition() == 0 && getHighlightedRegion().isEmpty())
-            return move (0, -1);
-        if (code == juce::KeyPress::rightKey && getCaretPosition() == getTotalNumChars()
-            && getHighlightedRegion().isEmpty())
-            return move (0, 1);
-
-        // Undo and redo are the project's, and a block of cells pastes over the sheet.
-        if (modifiers.isCommandDown() && (code == 'Z' || code == 'Y'))
-            return owner.keyPressed (key);
-        if (modifiers.isCommandDown() && code == 'V')
-        {
-            const auto clip = juce::SystemClipboard::getTextFromClipboard();
-            if (clip.containsAnyOf ("\t\r\n"))
-                return owner.pasteText (clip) || true;
-        }
-        return juce::TextEditor::keyPressed (key);
-    }
-
-private:
-    CDTextView& owner;
-    int row = 0, column = 0;
-};
 
 //==================================================================================================
 CDTextView::CDTextView (Project& owner)
@@ -216,11 +131,11 @@ juce::Component* CDTextView::refreshComponentForCell (int row, int columnId, boo
         return choice;
     }
 
-    auto* cell = dynamic_cast<Cell*> (existing);
+    auto* cell = dynamic_cast<CDTextCell*> (existing);
     if (cell == nullptr)
     {
         delete existing;
-        cell = new Cell (*this);
+        cell = new CDTextCell (*this);
     }
     cell->show (row, column);
     return cell;
@@ -228,7 +143,7 @@ juce::Component* CDTextView::refreshComponentForCell (int row, int columnId, boo
 
 juce::TextEditor* CDTextView::getCellEditor (int row, int column)
 {
-    return dynamic_cast<Cell*> (table.getCellComponent (firstFieldId + column, row));
+    return dynamic_cast<CDTextCell*> (table.getCellComponent (firstFieldId + column, row));
 }
 
 juce::ComboBox* CDTextView::getChoice (int column)
@@ -238,7 +153,7 @@ juce::ComboBox* CDTextView::getChoice (int column)
 
 void CDTextView::takeSelectedText()
 {
-    if (auto* cell = dynamic_cast<Cell*> (getCellEditor (selectedRow, selectedColumn)))
+    if (auto* cell = dynamic_cast<CDTextCell*> (getCellEditor (selectedRow, selectedColumn)))
         cell->takeText();
 }
 
@@ -257,7 +172,7 @@ void CDTextView::refresh()
     table.updateContent();
     for (int row = 0; row < sheet.getNumRows(); ++row)
         for (int column = 0; column < CDTextSheet::columnCount; ++column)
-            if (auto* cell = dynamic_cast<Cell*> (getCellEditor (row, column));
+            if (auto* cell = dynamic_cast<CDTextCell*> (getCellEditor (row, column));
                 cell != nullptr && ! cell->hasKeyboardFocus (false))
                 cell->show (row, column);
     table.repaint();
@@ -280,7 +195,7 @@ void CDTextView::updateButtons()
 void CDTextView::typed (int row, int column, const juce::String& text)
 {
     const auto problem = sheet.problemWith (row, column, text);
-    if (auto* cell = dynamic_cast<Cell*> (getCellEditor (row, column)))
+    if (auto* cell = dynamic_cast<CDTextCell*> (getCellEditor (row, column)))
         cell->mark (problem);
     problemLabel.setText (problem, juce::dontSendNotification);
     updateGauge ({ { row, column, text } });

@@ -50,8 +50,7 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
 private:
-    class Cell;
-    friend class Cell;
+    friend class CDTextCell;
 
     int getNumRows() override;
     void paintRowBackground (juce::Graphics&, int, int, int, bool) override {}
