@@ -14,7 +14,7 @@
 //                                                         delivery (default 3), in turn, the order
 //                                                         alternating
 #include "formats/DDPCipher.h"
-#include "upload/FTPDelivery.h"
+#include "upload/DeliverJob.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,11 +31,10 @@ using namespace BenchmarkSupport;
 
 // Prints each status of the delivery once (not the running speed), with the time since it
 // started, and notes when the check on the server began. Replaces what the job folder holds.
-class ConsoleProgress : public JobProgress, public FTPDelivery::Listener
+class ConsoleProgress : public Job::Watcher, public SilentUserInteraction
 {
 public:
-    void setProgress (double) override {}
-    void setStatusMessage (const juce::String& text) override
+    void statusChanged (Job&, const juce::String& text) override
     {
         if (text.endsWith (" left"))
             return;
@@ -43,8 +42,12 @@ public:
             checkStarted = secondsSince (start);
         std::printf ("    %6.2f s  %s\n", secondsSince (start), text.toRawUTF8());
     }
-    bool shouldExit() const override { return false; }
-    bool replaceExistingMaster (const juce::StringArray&) override { return true; }
+    void progressChanged (Job&, double) override {}
+    bool askOkCancel (MessageIcon, const juce::String&, const juce::String&, const juce::String&,
+                      const juce::String&) override
+    {
+        return true;
+    }
 
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     double checkStarted = 0.0;
@@ -159,13 +162,19 @@ std::optional<Times> deliver (const Server& server, const DeliverySet& set, cons
     plant.readBack = readBack;
 
     ConsoleProgress progress;
-    FTPDelivery delivery (plant, set, "app", &cipher, progress);
-    const auto times = measure ([&] { delivery.runJob (progress); });
+    DeliverJob delivery (plant, set, "app", &cipher);
+    delivery.setWatcher (&progress);
+    const auto times = measure (
+        [&]
+        {
+            delivery.start (nullptr, &progress);
+            delivery.waitUntilEnded();
+        });
     const auto checking = times.wall - progress.checkStarted;
     std::printf ("    checked by %s: %.2f s\n", delivery.getCheck().describe().toRawUTF8(), checking);
     checks.rounds.push_back ({ checking, 0.0 });
 
-    if (delivery.getResult() != FTPDelivery::Result::delivered)
+    if (delivery.getResult() != JobResult::succeeded)
     {
         std::printf ("  delivery failed: %s\n", delivery.getProblem().toRawUTF8());
         return std::nullopt;

@@ -181,9 +181,15 @@ void Job::noteWarning (const juce::String& text) { note ({ MessageIcon::warning,
 
 bool Job::ask (const juce::String& question)
 {
+    return ask (MessageIcon::question, {}, question, juce::translate ("Yes"), juce::translate ("No"));
+}
+
+bool Job::ask (MessageIcon icon, const juce::String& title, const juce::String& question, const juce::String& yes,
+               const juce::String& no)
+{
     if (stopWanted || jobAsker == nullptr)
         return false;
-    return jobAsker->askYesNo (question) && ! stopWanted;
+    return jobAsker->askOkCancel (icon, title, question, yes, no) && ! stopWanted;
 }
 
 //==================================================================================================

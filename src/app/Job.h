@@ -126,6 +126,9 @@ protected:
 
     // Asks the user through the interaction given at start(); false when the job is stopping.
     bool ask (const juce::String& question);
+    // The same with a box of its own: true for the first button.
+    bool ask (MessageIcon icon, const juce::String& title, const juce::String& question, const juce::String& yes,
+              const juce::String& no);
 
 private:
     class Worker;

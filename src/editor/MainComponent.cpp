@@ -295,18 +295,8 @@ void MainComponent::selectFinding (const Finding& finding)
         selectRow (row, true);
 }
 
-juce::String MainComponent::getQuitQuestion() const
-{
-    if (steps.getUpload().isTransferring())
-        return "Stop the upload and quit?";
-    return project.getQuitQuestion();
-}
+juce::String MainComponent::getQuitQuestion() const { return project.getQuitQuestion(); }
 
-void MainComponent::stopForQuit()
-{
-    if (steps.getUpload().isTransferring())
-        steps.getUpload().stopTransfer();
-    project.stopForQuit();
-}
+void MainComponent::stopForQuit() { project.stopForQuit(); }
 
 bool MainComponent::keyPressed (const juce::KeyPress&) { return false; }

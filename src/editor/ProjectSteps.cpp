@@ -19,7 +19,7 @@ constexpr juce::uint32 stepGreen = 0xff00863e;
 
 ProjectSteps::ProjectSteps (Parts stepParts, const juce::Font& linkFont)
     : parts (stepParts), project (parts.project), document (parts.document),
-      upload (parts.project.getMaster().getCipher())
+      upload (parts.project.getMaster().getCipher(), parts.project)
 {
     createControls (linkFont);
 }

@@ -1,22 +1,22 @@
 #pragma once
 
 #include "upload/ClientInformation.h"
+#include "upload/DeliverJob.h"
 #include "upload/DeliverySet.h"
-#include "upload/FTPDelivery.h"
+#include "upload/NotifyJob.h"
 #include "upload/PlantServer.h"
-#include "upload/TransferListener.h"
-
-#include <atomic>
 
 // Step 3: the binding acknowledgement, the transfer of the finished master to the plant and the
 // notice to the plant's web service. With a plant server in the settings the transfer delivers the
-// master's file set; without one this demo build shows its timed transfer stage. Every operation
-// has shown its message when it returns false.
-class MasterUpload : public TransferListener, private FTPDelivery::Listener
+// master's file set (a DeliverJob); without one this demo build shows its timed transfer stage.
+// The notice is a NotifyJob. Each job runs behind "Transfer Progress" with Cancel, started through
+// the starter (the project, which refuses jobs while the program quits). Every operation has shown
+// its message when it returns false, except for work stopped for quitting, which says nothing.
+class MasterUpload
 {
 public:
     // The cipher that the master's control files are kept in (lent, the run's own).
-    explicit MasterUpload (const juce::BlowFish& runCipher);
+    explicit MasterUpload (const juce::BlowFish& runCipher, JobStarter& starter = JobStarter::direct());
 
     // The customer confirms that the master is final: true only for "AGREED".
     static bool acknowledge();
@@ -45,32 +45,18 @@ public:
     // not sent again). True once the plant has been told.
     bool tellThePlant (const ClientDetails& client);
 
-    // Whether a transfer or a notice runs now, behind the transfer window.
-    bool isTransferring() const { return transferring; }
-
-    // Stops the running transfer as Cancel does (within about a second), without "User abort.",
-    // and starts no other: the program is closing.
-    void stopTransfer() { stopRequested = true; }
-
     // How long the timed stage takes to fill its bar.
     static constexpr int timedStageMilliseconds = 10000;
 
 private:
-    struct Notice
-    {
-        bool told = false, cancelled = false;
-        juce::String problem, reply;
-    };
-
-    Notice notify (const ClientDetails& client);
-    bool replaceExistingMaster (const juce::StringArray& fileNames) override;
     bool runTimedStage();
-    bool runInTransferWindow (BackgroundJob& job);
-    void reportUserAbort() const;
+    // Runs the job behind the transfer window; false when it did not succeed.
+    bool runInTransferWindow (Job& job);
+    void showNoticeEnd (const NotifyJob& notice) const;
 
     const juce::BlowFish& cipher;
-    juce::String jobFolder;
+    JobStarter& jobStarter;
     bool masterSent = false; // the last transfer sent a master (not the timed stage)
-    std::atomic<bool> transferring { false }, stopRequested { false };
+    bool stopped = false; // the last job was refused by its starter or stopped for quitting: nothing more is said
     JUCE_DECLARE_NON_COPYABLE (MasterUpload)
 };

@@ -4,16 +4,6 @@ namespace
 {
 using DeliveryTest = DeliveryFixture;
 
-// A delivery run without a window, replacing whatever the job folder holds.
-class Unattended : public JobProgress, public FTPDelivery::Listener
-{
-public:
-    void setProgress (double) override {}
-    void setStatusMessage (const juce::String&) override {}
-    bool shouldExit() const override { return false; }
-    bool replaceExistingMaster (const juce::StringArray&) override { return true; }
-};
-
 juce::String toolDigest (const juce::String& tool, const juce::File& file)
 {
     juce::String output;
@@ -114,10 +104,10 @@ TEST_F (DeliveryTest, EveryFileIsCheckedOnTheServer)
         const auto set =
             DeliverySet::fromChecksumFile (master, "MD5-Checksum.md5", { "DDPID", "DDPMS", "PQDESCR" }, problem);
         ASSERT_TRUE (set.has_value()) << problem;
-        Unattended unattended;
-        FTPDelivery delivery (PlantServer::fromSettings(), *set, "AB12345", cipher.get(), unattended);
-        delivery.runJob (unattended);
-        EXPECT_EQ (delivery.getResult(), FTPDelivery::Result::delivered) << name << ": " << delivery.getProblem();
+        DeliverJob delivery (PlantServer::fromSettings(), *set, "AB12345", cipher.get());
+        ASSERT_TRUE (delivery.start());
+        delivery.waitUntilEnded();
+        EXPECT_EQ (delivery.getResult(), JobResult::succeeded) << name << ": " << delivery.getProblem();
         EXPECT_EQ (delivery.getCheck().describe(), c.check) << name;
         expectDelivered (server.root().getChildFile ("AB12345"));
 

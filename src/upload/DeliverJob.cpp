@@ -1,4 +1,4 @@
-#include "upload/FTPDelivery.h"
+#include "upload/DeliverJob.h"
 
 #include "upload/DeliveryFailure.h"
 
@@ -14,6 +14,16 @@ juce::String sendingStatus (const juce::String& name, int index, size_t count)
     return "Uploading " + name + " (" + juce::String (index + 1) + " of " + juce::String ((int) count) + ")";
 }
 
+// The names listed in a question, the first few of a long list.
+juce::String listOf (const juce::StringArray& names)
+{
+    constexpr int shown = 8;
+    auto first = names;
+    first.removeRange (shown, names.size());
+    return first.joinIntoString (", ")
+           + (names.size() > shown ? " and " + juce::String (names.size() - shown) + " more" : juce::String());
+}
+
 // A window that never asks a job to stop: clearing up after Cancel must not end at once.
 class NeverStop : public JobProgress
 {
@@ -22,23 +32,42 @@ public:
     void setStatusMessage (const juce::String&) override {}
     bool shouldExit() const override { return false; }
 };
+
+const char* const threadName = "Upload";
+const char* const activity = "The master is being uploaded.";
+const char* const quitQuestion = "Stop the upload and quit?";
 } // namespace
 
-FTPDelivery::FTPDelivery (const PlantServer& plantServer, const DeliverySet& files, const juce::String& folder,
-                          const juce::BlowFish* decipherWith, Listener& deliveryListener)
-    : server (plantServer), set (files), jobFolder (folder), cipher (decipherWith), listener (deliveryListener),
-      deliveryId (juce::Uuid().toString().substring (0, 16))
+DeliverJob::DeliverJob (const PlantServer& plantServer, const DeliverySet& files, const juce::String& folder,
+                        const juce::BlowFish* decipherWith)
+    : Job (threadName, activity, quitQuestion), server (plantServer), set (files), jobFolder (folder),
+      cipher (decipherWith), deliveryId (juce::Uuid().toString().substring (0, 16))
 {
 }
 
-bool FTPDelivery::isPartialFileName (const juce::String& name)
+DeliverJob::DeliverJob (int timedStageMilliseconds)
+    : Job (threadName, activity, quitQuestion), stageMilliseconds (timedStageMilliseconds)
+{
+}
+
+std::unique_ptr<DeliverJob> DeliverJob::timedStage (int milliseconds)
+{
+    return std::unique_ptr<DeliverJob> (new DeliverJob (milliseconds));
+}
+
+bool DeliverJob::isPartialFileName (const juce::String& name)
 {
     return name.startsWithChar ('.') && name.endsWith (".part") && name.length() > 6;
 }
 
-void FTPDelivery::runJob (JobProgress& progress)
+JobResult DeliverJob::work (JobProgress& progress)
 {
+    if (stageMilliseconds > 0)
+        return runTimedStage (progress);
+
     result = Result::failed;
+    declined = false;
+    problem.clear();
     parts.clear();
     for (const auto& entry : set.files)
     {
@@ -48,17 +77,63 @@ void FTPDelivery::runJob (JobProgress& progress)
 
     FTPSession session (server, jobFolder, progress);
     if (! session.open())
-    {
         fail ("The transfer could not be prepared: " + session.whyItFailed());
-        return;
-    }
+    else
+        result = deliver (session, progress);
 
-    result = deliver (session, progress);
     if (result != Result::delivered && partsMayExist)
         removeParts();
+
+    switch (result)
+    {
+        case Result::delivered:
+            return JobResult::succeeded;
+        case Result::declined:
+            declined = true;
+            return JobResult::failed;
+        case Result::failed:
+            if (! shouldStop())
+            {
+                noteError (problem);
+                return JobResult::failed;
+            }
+            break;
+        case Result::notRun:
+        case Result::cancelled:
+        default:
+            break;
+    }
+    note ({ MessageIcon::warning, "Ready!", "User abort." });
+    return JobResult::cancelled;
 }
 
-FTPDelivery::Result FTPDelivery::deliver (FTPSession& session, JobProgress& progress)
+// Without a plant server this build shows a transfer that sends nothing.
+JobResult DeliverJob::runTimedStage (JobProgress& progress)
+{
+    progress.setStatusMessage ("Uploading to server...");
+    constexpr int steps = 1000;
+    for (int i = 0; i < steps; ++i)
+    {
+        if (shouldStop())
+        {
+            note ({ MessageIcon::warning, "Ready!", "User abort." });
+            return JobResult::cancelled;
+        }
+        progress.setProgress ((double) i / steps);
+        juce::Thread::sleep (stageMilliseconds / steps);
+    }
+    return JobResult::succeeded;
+}
+
+bool DeliverJob::replaceExistingMaster (const juce::StringArray& fileNames)
+{
+    return ask (MessageIcon::question, "Replace Master",
+                "The plant's server already holds a master for job " + jobFolder + " (" + listOf (fileNames)
+                    + "). Replace it?",
+                "Replace", "Cancel");
+}
+
+DeliverJob::Result DeliverJob::deliver (FTPSession& session, JobProgress& progress)
 {
     progress.setStatusMessage ("Connecting to the plant's server...");
     progress.setProgress (-1.0);
@@ -66,8 +141,8 @@ FTPDelivery::Result FTPDelivery::deliver (FTPSession& session, JobProgress& prog
     juce::StringArray oldFiles, leftovers;
     if (! survey (session, progress, oldFiles, leftovers))
         return result;
-    if (! oldFiles.isEmpty() && ! listener.replaceExistingMaster (oldFiles))
-        return Result::declined;
+    if (! oldFiles.isEmpty() && ! replaceExistingMaster (oldFiles))
+        return shouldStop() ? Result::cancelled : Result::declined;
 
     juce::int64 bytesBefore = 0;
     for (size_t i = 0; i < parts.size(); ++i)
@@ -88,8 +163,8 @@ FTPDelivery::Result FTPDelivery::deliver (FTPSession& session, JobProgress& prog
 
 // What the server offers to check files with, and what the job folder holds already: the files of
 // an earlier master, and what deliveries that broke off left behind.
-bool FTPDelivery::survey (FTPSession& session, JobProgress& progress, juce::StringArray& oldFiles,
-                          juce::StringArray& leftovers)
+bool DeliverJob::survey (FTPSession& session, JobProgress& progress, juce::StringArray& oldFiles,
+                         juce::StringArray& leftovers)
 {
     juce::StringArray features;
     result = withRetries (session, "connecting", progress, [&] { return session.features (features); });
@@ -109,8 +184,8 @@ bool FTPDelivery::survey (FTPSession& session, JobProgress& progress, juce::Stri
 }
 
 //==================================================================================================
-FTPDelivery::Result FTPDelivery::sendFile (FTPSession& session, Part& part, int index, juce::int64 bytesBefore,
-                                           JobProgress& progress)
+DeliverJob::Result DeliverJob::sendFile (FTPSession& session, Part& part, int index, juce::int64 bytesBefore,
+                                         JobProgress& progress)
 {
     juce::FileInputStream stream (part.entry.file);
     if (! stream.openedOk() || (part.entry.enciphered && cipher == nullptr))
@@ -169,8 +244,8 @@ FTPDelivery::Result FTPDelivery::sendFile (FTPSession& session, Part& part, int 
     return outcome == Outcome::completed ? Result::delivered : Result::failed;
 }
 
-FTPSession::Outcome FTPDelivery::findResumePoint (FTPSession& session, const Part& part, juce::int64 handedOver,
-                                                  juce::int64& offset)
+FTPSession::Outcome DeliverJob::findResumePoint (FTPSession& session, const Part& part, juce::int64 handedOver,
+                                                 juce::int64& offset)
 {
     std::optional<juce::int64> held;
     const auto outcome = session.sizeOf (part.partName, held);
@@ -178,7 +253,7 @@ FTPSession::Outcome FTPDelivery::findResumePoint (FTPSession& session, const Par
     return outcome;
 }
 
-FTPDelivery::Result FTPDelivery::checkOnServer (FTPSession& session, Part& part, JobProgress& progress)
+DeliverJob::Result DeliverJob::checkOnServer (FTPSession& session, Part& part, JobProgress& progress)
 {
     std::optional<juce::int64> size;
     if (const auto sized = withRetries (session, "checking " + part.name, progress,
@@ -230,8 +305,8 @@ FTPDelivery::Result FTPDelivery::checkOnServer (FTPSession& session, Part& part,
 }
 
 // notRun when the server refuses the command.
-FTPDelivery::Result FTPDelivery::askForDigest (FTPSession& session, const Part& part, JobProgress& progress,
-                                               std::optional<juce::String>& digest)
+DeliverJob::Result DeliverJob::askForDigest (FTPSession& session, const Part& part, JobProgress& progress,
+                                             std::optional<juce::String>& digest)
 {
     const auto asked = runCommands (session, "checking " + part.name, progress, check.commandsFor (part.partName));
     if (asked == Result::failed && session.lastReply().code >= 500)
@@ -244,8 +319,8 @@ FTPDelivery::Result FTPDelivery::askForDigest (FTPSession& session, const Part& 
     return asked;
 }
 
-FTPDelivery::Result FTPDelivery::readBack (FTPSession& session, const Part& part, JobProgress& progress,
-                                           std::optional<juce::String>& digest)
+DeliverJob::Result DeliverJob::readBack (FTPSession& session, const Part& part, JobProgress& progress,
+                                         std::optional<juce::String>& digest)
 {
     return withRetries (session, "reading back " + part.name, progress,
                         [&]
@@ -257,8 +332,8 @@ FTPDelivery::Result FTPDelivery::readBack (FTPSession& session, const Part& part
                         });
 }
 
-FTPDelivery::Result FTPDelivery::runCommands (FTPSession& session, const juce::String& activity, JobProgress& progress,
-                                              const juce::StringArray& commands)
+DeliverJob::Result DeliverJob::runCommands (FTPSession& session, const juce::String& activity, JobProgress& progress,
+                                            const juce::StringArray& commands)
 {
     if (commands.isEmpty())
         return Result::delivered;
@@ -267,7 +342,7 @@ FTPDelivery::Result FTPDelivery::runCommands (FTPSession& session, const juce::S
 
 // A file takes its real name. A server that does not rename over a file gets the old one removed
 // first; a rename whose reply a dropped connection took along has happened already.
-FTPDelivery::Result FTPDelivery::placeFile (FTPSession& session, const Part& part, JobProgress& progress)
+DeliverJob::Result DeliverJob::placeFile (FTPSession& session, const Part& part, JobProgress& progress)
 {
     const auto activity = "putting " + part.name + " in place";
     const auto renamed = runCommands (session, activity, progress, { "RNFR " + part.partName, "RNTO " + part.name });
@@ -287,8 +362,8 @@ FTPDelivery::Result FTPDelivery::placeFile (FTPSession& session, const Part& par
 
 // The old checksum file goes first, so that no checksum file ever sits beside files it does not
 // describe; the new one comes last, once every other file is in place.
-FTPDelivery::Result FTPDelivery::putInPlace (FTPSession& session, const juce::StringArray& oldFiles,
-                                             const juce::StringArray& leftovers, JobProgress& progress)
+DeliverJob::Result DeliverJob::putInPlace (FTPSession& session, const juce::StringArray& oldFiles,
+                                           const juce::StringArray& leftovers, JobProgress& progress)
 {
     const auto& checksumFile = parts.back();
     juce::StringArray first, stale;
@@ -315,7 +390,7 @@ FTPDelivery::Result FTPDelivery::putInPlace (FTPSession& session, const juce::St
 
 // What a delivery that did not end leaves on the server goes, as far as the server lets it within
 // a few seconds (also after Cancel, whose abort ended the connection).
-void FTPDelivery::removeParts()
+void DeliverJob::removeParts()
 {
     juce::StringArray commands;
     for (const auto& part : parts)
@@ -330,8 +405,8 @@ void FTPDelivery::removeParts()
 }
 
 //==================================================================================================
-FTPDelivery::Result FTPDelivery::withRetries (FTPSession& session, const juce::String& activity, JobProgress& progress,
-                                              const Command& command)
+DeliverJob::Result DeliverJob::withRetries (FTPSession& session, const juce::String& activity, JobProgress& progress,
+                                            const Command& command)
 {
     for (int attempt = 0;; ++attempt)
     {
@@ -350,7 +425,7 @@ FTPDelivery::Result FTPDelivery::withRetries (FTPSession& session, const juce::S
     }
 }
 
-bool FTPDelivery::pauseBeforeRetrying (JobProgress& progress)
+bool DeliverJob::pauseBeforeRetrying (JobProgress& progress)
 {
     for (int waited = 0; waited < 1000; waited += 50)
     {
@@ -362,7 +437,7 @@ bool FTPDelivery::pauseBeforeRetrying (JobProgress& progress)
 }
 
 // Called on the transfer's thread as bytes go out: the speed and the time left, twice a second.
-void FTPDelivery::reportRate (JobProgress& progress, const juce::String& status, juce::int64 setBytesSent)
+void DeliverJob::reportRate (JobProgress& progress, const juce::String& status, juce::int64 setBytesSent)
 {
     const auto now = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     rate.add (now, setBytesSent);
@@ -375,10 +450,10 @@ void FTPDelivery::reportRate (JobProgress& progress, const juce::String& status,
 }
 
 //==================================================================================================
-void FTPDelivery::describeFailure (const FTPSession& session, const juce::String& fileName,
-                                   const juce::String& activity, int attempts)
+void DeliverJob::describeFailure (const FTPSession& session, const juce::String& fileName, const juce::String& activity,
+                                  int attempts)
 {
     fail (DeliveryFailure::describe (session, fileName, activity, attempts));
 }
 
-void FTPDelivery::fail (const juce::String& what) { problem = what; }
+void DeliverJob::fail (const juce::String& what) { problem = what; }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/Job.h"
 #include "upload/ContentCheck.h"
 #include "upload/DeliverySet.h"
 #include "upload/FTPSession.h"
 #include "upload/TransferRate.h"
 
-// Sends a master's file set into its job folder on the plant's FTP server, as a job behind the
-// transfer window, so that the folder ends up holding exactly the new set or, after a failure,
+// Sends a master's file set into its job folder on the plant's FTP server, on a thread of its own, so
+// that the folder ends up holding exactly the new set or, after a failure,
 // what it held before:
 // - each file goes under a name of this delivery's own (".IMAGE.DAT.<delivery>.part") and is
 //   resumed after a dropped connection only from what the server holds of that name, and only up
@@ -15,34 +16,20 @@
 //   else its size, and where the settings ask, its bytes read back);
 // - only then do the files take their real names, the checksum file last, and the files of an
 //   earlier master that the new set does not replace go.
-// A job folder that already holds files is replaced only when the listener agrees.
-class FTPDelivery : public BackgroundJob
+// A job folder that already holds files is replaced only when the user agrees ("...Replace it?").
+// Stopped or failed, it removes the files it sent under its own names, and nothing counts as
+// delivered. A build without a plant server runs its timed stage instead, sending nothing.
+class DeliverJob : public Job
 {
 public:
-    // Asked on the job's thread.
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        // The job folder holds these files already: true to replace them with the new set.
-        virtual bool replaceExistingMaster (const juce::StringArray& fileNames) = 0;
-    };
+    DeliverJob (const PlantServer& server, const DeliverySet& set, const juce::String& jobFolder,
+                const juce::BlowFish* decipherWith);
 
-    FTPDelivery (const PlantServer& server, const DeliverySet& set, const juce::String& jobFolder,
-                 const juce::BlowFish* decipherWith, Listener& listener);
+    // The stage this demo build shows in place of a transfer: it fills its bar over that time.
+    static std::unique_ptr<DeliverJob> timedStage (int milliseconds);
 
-    void runJob (JobProgress& progress) override;
-
-    enum class Result
-    {
-        notRun,
-        delivered,
-        declined, // the listener kept the master already on the server
-        cancelled,
-        failed
-    };
-
-    Result getResult() const { return result; }
+    // Whether the user kept the master already on the server (the job then failed, saying nothing).
+    bool wasDeclined() const { return declined; }
     // Why the delivery failed, for the user: the cause and the server's reply.
     juce::String getProblem() const { return problem; }
     // How the files were checked on the server.
@@ -52,6 +39,20 @@ public:
     static bool isPartialFileName (const juce::String& name);
 
 private:
+    enum class Result
+    {
+        notRun,
+        delivered,
+        declined, // the user kept the master already on the server
+        cancelled,
+        failed
+    };
+
+    explicit DeliverJob (int timedStageMilliseconds);
+    JobResult work (JobProgress& progress) override;
+    JobResult runTimedStage (JobProgress& progress);
+    bool replaceExistingMaster (const juce::StringArray& fileNames);
+
     struct Part
     {
         const DeliverySet::Entry& entry;
@@ -89,13 +90,13 @@ private:
     const PlantServer server;
     const DeliverySet set;
     const juce::String jobFolder;
-    const juce::BlowFish* cipher;
-    Listener& listener;
+    const juce::BlowFish* cipher = nullptr;
     const juce::String deliveryId;
+    const int stageMilliseconds = 0; // the timed stage's, none for a delivery
 
     ContentCheck check;
     std::vector<Part> parts;
-    bool partsMayExist = false;
+    bool partsMayExist = false, declined = false;
     Result result = Result::notRun;
     juce::String problem;
 
