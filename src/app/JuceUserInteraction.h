@@ -18,7 +18,6 @@ public:
     juce::Array<juce::File> runOpenChooser (const FileChooserRequest& request) override;
     juce::File runSaveChooser (const FileChooserRequest& request) override;
     juce::File runFolderChooser (const FileChooserRequest& request) override;
-    using UserInteraction::runJob;
     JobResult runJob (Job& job, const JobWindowOptions& options) override;
     void runDialog (const DialogRequest& request) override;
     bool openUrl (const juce::URL& url) override;

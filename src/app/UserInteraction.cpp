@@ -9,24 +9,6 @@ namespace
 {
 std::atomic<UserInteraction*> currentInteraction { nullptr };
 
-class BackgroundJobAdapter : public Job
-{
-public:
-    BackgroundJobAdapter (BackgroundJob& jobToRun, const juce::String& title)
-        : Job (title, title + " is in progress."), job (jobToRun)
-    {
-    }
-
-private:
-    JobResult work (JobProgress& progress) override
-    {
-        job.runJob (progress);
-        return shouldStop() ? JobResult::cancelled : JobResult::succeeded;
-    }
-
-    BackgroundJob& job;
-};
-
 const char* const lastFolderKey = "lastfolder";
 
 juce::File lastFolder()
@@ -91,12 +73,6 @@ void UserInteraction::showWarning (const juce::String& text)
 bool UserInteraction::askYesNo (const juce::String& text)
 {
     return askOkCancel (MessageIcon::question, {}, text, juce::translate ("Yes"), juce::translate ("No"));
-}
-
-bool UserInteraction::runJob (BackgroundJob& job, const JobWindowOptions& options)
-{
-    BackgroundJobAdapter adapter (job, options.title);
-    return ::runJob (JobStarter::direct(), adapter, options, *this) == JobResult::succeeded;
 }
 
 JobResult SilentUserInteraction::runJob (Job& job, const JobWindowOptions&)

@@ -86,14 +86,6 @@ public:
     virtual bool shouldExit() const = 0;
 };
 
-// A job written before Job: it runs behind the same windows through an adapter.
-class BackgroundJob
-{
-public:
-    virtual ~BackgroundJob() = default;
-    virtual void runJob (JobProgress& progress) = 0;
-};
-
 struct JobWindowOptions
 {
     juce::String title;
@@ -176,10 +168,6 @@ public:
     // result. Cancel asks the job to stop; the window only closes at the job's end.
     virtual JobResult runJob (Job& job, const JobWindowOptions& options) = 0;
 
-    // Runs an older job behind the same window. True when it ran to its end; false when the
-    // window was dismissed first.
-    bool runJob (BackgroundJob& job, const JobWindowOptions& options);
-
     // Shows the component in a modal dialog window and returns when the window is closed.
     virtual void runDialog (const DialogRequest& request) = 0;
 
@@ -215,7 +203,6 @@ public:
         return false;
     }
     AlertReply runAlert (const AlertRequest&) override { return {}; }
-    using UserInteraction::runJob;
     JobResult runJob (Job& job, const JobWindowOptions&) override;
     void runDialog (const DialogRequest&) override {}
     bool openUrl (const juce::URL&) override { return false; }

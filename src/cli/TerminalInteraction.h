@@ -40,7 +40,6 @@ public:
                       const juce::String& okButton, const juce::String& cancelButton) override;
     AlertReply runAlert (const AlertRequest& request) override;
     void jobStarting (Job& job, const JobWindowOptions& options) override;
-    using UserInteraction::runJob;
     JobResult runJob (Job& job, const JobWindowOptions& options) override;
     void runDialog (const DialogRequest&) override {}
     bool openUrl (const juce::URL&) override { return false; }

@@ -1,27 +1,32 @@
 #include "editor/MasterPreflight.h"
 
+#include "app/Job.h"
 #include "app/StoredSettings.h"
 #include "editor/Preflight.h"
 
 namespace
 {
 // Waits on its own thread for the figures that the message thread takes in.
-class FiguresWait : public BackgroundJob
+class FiguresWait : public Job
 {
 public:
-    explicit FiguresWait (const MasterPreflight& p) : preflight (p) {}
+    explicit FiguresWait (const MasterPreflight& p)
+        : Job ("Preflight wait", "The audio is being measured."), preflight (p)
+    {
+    }
 
-    void runJob (JobProgress& progress) override
+private:
+    JobResult work (JobProgress& progress) override
     {
         progress.setStatusMessage ("Measuring the audio...");
-        while (! preflight.isDone() && ! progress.shouldExit())
+        while (! preflight.isDone() && ! shouldStop())
         {
             progress.setProgress (preflight.getProgress());
             juce::Thread::sleep (20);
         }
+        return preflight.isDone() ? JobResult::succeeded : JobResult::cancelled;
     }
 
-private:
     const MasterPreflight& preflight;
 };
 
@@ -107,5 +112,5 @@ bool MasterPreflight::waitForFigures (const juce::String& title)
     options.title = title;
     options.hasCancelButton = true;
     options.cancelButtonText = "Cancel";
-    return UserInteraction::current().runJob (wait, options) && isDone();
+    return runJob (JobStarter::direct(), wait, options) == JobResult::succeeded && isDone();
 }

@@ -42,12 +42,12 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
 ApprovalPageExport::ApprovalPageExport (ApprovalPage::Master masterToShow, const juce::File& setFolder,
                                         const juce::File& targetFolder, bool withZip)
-    : master (std::move (masterToShow)), audioImage (setFolder.getChildFile (master.checksums.audioImageName)),
-      target (targetFolder), zip (withZip)
+    : Job ("Approval page", "The approval page is being written."), master (std::move (masterToShow)),
+      audioImage (setFolder.getChildFile (master.checksums.audioImageName)), target (targetFolder), zip (withZip)
 {
 }
 
-bool ApprovalPageExport::run()
+bool ApprovalPageExport::run (JobStarter& starter)
 {
     auto& ui = UserInteraction::current();
     if (target.exists() || (zip && zipFile().exists()))
@@ -60,18 +60,28 @@ bool ApprovalPageExport::run()
 
     const auto window = JobWindowOptions::cancellableExport();
 
-    const auto ranToEnd = ui.runJob (*this, window);
-    if (ranToEnd && done)
+    const auto result = runJob (starter, *this, window, ui);
+    if (result == JobResult::succeeded)
         return true;
+    if (result == JobResult::notRun || wasAbandoned())
+        return false;
 
-    if (! ranToEnd || failure.isEmpty())
+    if (result == JobResult::cancelled || failure.isEmpty())
         ui.showMessage (MessageIcon::warning, "Ready", "User abort.", "OK");
     else
         ui.showError ("The approval page could not be written to " + target.getFullPathName() + ".\n\n" + failure);
     return false;
 }
 
-void ApprovalPageExport::runJob (JobProgress& progress)
+JobResult ApprovalPageExport::work (JobProgress& progress)
+{
+    writePage (progress);
+    if (done)
+        return JobResult::succeeded;
+    return shouldStop() ? JobResult::cancelled : JobResult::failed;
+}
+
+void ApprovalPageExport::writePage (JobProgress& progress)
 {
     done = false;
     failure.clear();

@@ -78,17 +78,20 @@ TEST (UserInteraction, AlertWindowsAreBuiltFromTheRequest)
     deleteCustomComponents (*window);
 }
 
-class CountingJob : public BackgroundJob
+class CountingJob : public Job
 {
 public:
-    void runJob (JobProgress& progress) override
+    CountingJob() : Job ("counting", "Steps are being counted.") {}
+
+    JobResult work (JobProgress& progress) override
     {
-        for (int i = 0; i < 200 && ! progress.shouldExit(); ++i)
+        for (int i = 0; i < 200 && ! shouldStop(); ++i)
         {
             progress.setStatusMessage ("step " + juce::String (i));
             juce::Thread::sleep (1);
             steps = i + 1;
         }
+        return shouldStop() ? JobResult::cancelled : JobResult::succeeded;
     }
 
     std::atomic<int> steps { 0 };
@@ -100,12 +103,12 @@ TEST (UserInteraction, ScriptedJobsRunToTheirEndOrAreDismissed)
     JobWindowOptions window;
     window.title = "Please wait...";
     CountingJob job;
-    EXPECT_TRUE (UserInteraction::current().runJob (job, window));
+    EXPECT_EQ (runJob (JobStarter::direct(), job, window), JobResult::succeeded);
     EXPECT_EQ (job.steps, 200);
 
     CountingJob stopped;
     ui.dismissJobWhen ([] (const juce::String& status, double) { return status == "step 10"; });
-    EXPECT_FALSE (UserInteraction::current().runJob (stopped, window));
+    EXPECT_EQ (runJob (JobStarter::direct(), stopped, window), JobResult::cancelled);
     EXPECT_LT (stopped.steps, 200);
     EXPECT_EQ (ui.getCalls ("job").size(), 2u);
     EXPECT_EQ (ui.getCalls ("job")[0].title, "Please wait...");
@@ -115,15 +118,18 @@ TEST (UserInteraction, ScriptedJobsRunToTheirEndOrAreDismissed)
 namespace
 {
 // A job that reports from its own thread, as the DDP export does, then goes on.
-class ReportingJob : public BackgroundJob
+class ReportingJob : public Job
 {
 public:
-    void runJob (JobProgress& progress) override
+    ReportingJob() : Job ("reporting", "An image is being written.") {}
+
+    JobResult work (JobProgress& progress) override
     {
         progress.setStatusMessage ("Writing image...");
         UserInteraction::current().showError ("Error writing data.");
         messageReturned = true;
         progress.setProgress (1.0);
+        return JobResult::succeeded;
     }
 
     std::atomic<bool> messageReturned { false };
@@ -158,7 +164,7 @@ TEST (JuceUserInteraction, AJobBehindAProgressWindowWaitsForItsMessagesToBeAnswe
     ReportingJob job;
     JobWindowOptions window;
     window.title = "Please wait...";
-    EXPECT_TRUE (ui.runJob (job, window));
+    EXPECT_EQ (runJob (JobStarter::direct(), job, window, ui), JobResult::succeeded);
     EXPECT_TRUE (job.messageReturned);
     EXPECT_EQ (shownTitle, "Error!");
 }

@@ -61,7 +61,6 @@ public:
     juce::File runSaveChooser (const FileChooserRequest& request) override;
     juce::File runFolderChooser (const FileChooserRequest& request) override;
     void jobStarting (Job& job, const JobWindowOptions& options) override;
-    using UserInteraction::runJob;
     JobResult runJob (Job& job, const JobWindowOptions& options) override;
     void runDialog (const DialogRequest& request) override;
     bool openUrl (const juce::URL& url) override;
