@@ -6,10 +6,11 @@
 
 class MainComponent;
 
-// How the program quits (the window's close box, File > Quit, the system): while a burn, a copy or
-// an upload runs, the user is asked whether to stop it; stopped, the program quits once it has
-// ended and every window that waited for it has closed. The message loop runs on meanwhile: no
-// thread is waited for, and none is killed.
+// How the program quits (the window's close box, File > Quit, the system): while the project runs a
+// job (the master's export or verification, a test burn, a copy, the CUE/WAV export, Keep Master,
+// the upload) the user is asked the job's own question whether to stop it; stopped, the program
+// quits once it has ended and every window that waited for it has closed. The message loop runs on
+// meanwhile: no thread is waited for, and none is killed.
 class QuitWhenIdle : private juce::Timer
 {
 public:

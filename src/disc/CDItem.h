@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserInteraction.h"
+#include "app/Job.h"
 #include "disc/IndexItem.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -149,8 +149,10 @@ public:
 
     //==============================================================================================
     // DDP images. The export runs as a job behind a modal progress window; true only when the whole
-    // file set was written. Without a cipher the control files are written plain.
-    bool exportDDP (juce::String folder, bool writeCDText, juce::BlowFish* cipher);
+    // file set was written. Without a cipher the control files are written plain. The starter (the
+    // project) decides whether it may run now.
+    bool exportDDP (juce::String folder, bool writeCDText, juce::BlowFish* cipher,
+                    JobStarter& starter = JobStarter::direct());
 
     // Reads a DDP image folder into the (emptied) disc; reports every problem through the user
     // interaction. False after an error.

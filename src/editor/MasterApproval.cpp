@@ -83,7 +83,7 @@ void MasterApproval::exportPage()
     ApprovalPageExport job (ApprovalPage::describe (project.getDisc(), sums, project.getClient().jobNumber,
                                                     masterNameOf (project, master), nullptr),
                             master, target, choice == second);
-    if (! job.run())
+    if (! job.run (project))
         return;
 
     ui.showMessage (MessageIcon::information, "Export finished",

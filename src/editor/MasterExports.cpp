@@ -32,7 +32,7 @@ void MasterExports::exportCueWav()
         return;
 
     // The export only reads the disc, though its reader asks for it whole.
-    if (CueWavExport (project.getDiscToReplace(), folder).run())
+    if (CueWavExport (project.getDiscToReplace(), folder).run (project))
         ui.showMessage (MessageIcon::information, "Export finished",
                         "The CUE sheet and the WAV files were written to " + folder.getFullPathName() + ".", "OK");
 }

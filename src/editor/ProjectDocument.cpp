@@ -207,7 +207,7 @@ bool ProjectDocument::hasMaster() const { return project.getMaster().hasExport()
 void ProjectDocument::keepMaster()
 {
     if (hasMaster())
-        MasterCopy::keep (project.getMaster().getExportFolder(), project.getMaster().getCipher());
+        MasterCopy::keep (project.getMaster().getExportFolder(), project.getMaster().getCipher(), project);
 }
 
 ProjectDocument::DroppedFiles ProjectDocument::classifyDropped (const juce::StringArray& paths, UserInteraction& ui)

@@ -18,7 +18,7 @@ void ProjectMaster::discard()
 bool ProjectMaster::exportDDP (const juce::File& folder)
 {
     auto& disc = project.disc;
-    return disc.exportDDP (folder.getFullPathName(), disc.hasCDText(), cipher.get());
+    return disc.exportDDP (folder.getFullPathName(), disc.hasCDText(), cipher.get(), project);
 }
 
 bool ProjectMaster::importDDP (const juce::File& folder)

@@ -39,7 +39,7 @@ void StudioMaster::resume (const juce::File& imageFolder)
 
 bool StudioMaster::verify()
 {
-    checked = DDPChecksums::verify (folder, &project.getMaster().getCipher());
+    checked = DDPChecksums::verify (folder, &project.getMaster().getCipher(), project);
     if (checked.has_value())
         report (*checked);
     return checked.has_value();

@@ -119,7 +119,7 @@ juce::String CueWavExport::checkBeforeStart() const
     return {};
 }
 
-bool CueWavExport::run()
+bool CueWavExport::run (JobStarter& starter)
 {
     auto& ui = UserInteraction::current();
     if (lastTrack == 0)
@@ -133,7 +133,7 @@ bool CueWavExport::run()
 
     const auto window = JobWindowOptions::cancellableExport();
 
-    const auto result = runJob (JobStarter::direct(), *this, window, ui);
+    const auto result = runJob (starter, *this, window, ui);
     showMessages (ui);
     return result == JobResult::succeeded;
 }

@@ -32,7 +32,7 @@ public:
 
     // Writes every file behind a modal window with a progress bar and Cancel, after the check
     // above. True when all files were written; after a failure or Cancel, none of them is left.
-    bool run();
+    bool run (JobStarter& starter = JobStarter::direct());
 
 private:
     JobResult work (JobProgress& progress) override;

@@ -174,16 +174,17 @@ bool writeChecksumFile (const juce::File& folder, const juce::File& target)
     return target.replaceWithText (lines, false, false, nullptr);
 }
 
-std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* runCipher)
+std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* runCipher, JobStarter& starter)
 {
     auto& ui = UserInteraction::current();
     VerifyJob job (folder, runCipher);
 
     const auto window = JobWindowOptions::cancellableExport();
 
-    if (runJob (JobStarter::direct(), job, window, ui) != JobResult::succeeded)
+    if (const auto result = runJob (starter, job, window, ui); result != JobResult::succeeded)
     {
-        ui.showMessage (MessageIcon::warning, "Ready", "User abort.", "OK");
+        if (result != JobResult::notRun && ! job.wasAbandoned())
+            ui.showMessage (MessageIcon::warning, "Ready", "User abort.", "OK");
         return std::nullopt;
     }
 

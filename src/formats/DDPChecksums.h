@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserInteraction.h"
+#include "app/Job.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -78,7 +78,9 @@ bool writeChecksumFile (const juce::File& folder, const juce::File& target);
 
 // Checks every file of the set against its checksums, as a job behind a modal window with a
 // progress bar and Cancel. The control files of a set this run enciphered are checked by their
-// deciphered text, as this program's checksum file gives them. Nothing when the user cancelled.
-std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* runCipher);
+// deciphered text, as this program's checksum file gives them. Nothing when the user cancelled
+// ("User abort."), or silently when the starter refused the job or it was stopped for quitting.
+std::optional<Report> verify (const juce::File& folder, const juce::BlowFish* runCipher,
+                              JobStarter& starter = JobStarter::direct());
 
 } // namespace DDPChecksums

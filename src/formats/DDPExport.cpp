@@ -1,7 +1,7 @@
 #include "disc/CDItem.h"
 #include "formats/ExportJob.h"
 
-bool CDItem::exportDDP (juce::String folder, bool writeCDTextFile, juce::BlowFish* runCipher)
+bool CDItem::exportDDP (juce::String folder, bool writeCDTextFile, juce::BlowFish* runCipher, JobStarter& starter)
 {
     auto& ui = UserInteraction::current();
     ExportJob job (*this, juce::File (folder), writeCDTextFile, runCipher);
@@ -18,7 +18,7 @@ bool CDItem::exportDDP (juce::String folder, bool writeCDTextFile, juce::BlowFis
     window.hasCancelButton = false;
     window.cancelButtonText = "Cancel";
 
-    const auto result = runJob (JobStarter::direct(), job, window, ui);
+    const auto result = runJob (starter, job, window, ui);
     job.showMessages (ui);
     return result == JobResult::succeeded;
 }

@@ -51,7 +51,7 @@ juce::StringArray MasterCopy::fileNamesOf (const juce::File& exportFolder)
     return names;
 }
 
-bool MasterCopy::keep (const juce::File& exportFolder, const juce::BlowFish& runCipher)
+bool MasterCopy::keep (const juce::File& exportFolder, const juce::BlowFish& runCipher, JobStarter& starter)
 {
     auto& ui = UserInteraction::current();
     const auto folder = ui.chooseFolder ({ "Choose a folder for the master...", {}, false, {} });
@@ -67,15 +67,15 @@ bool MasterCopy::keep (const juce::File& exportFolder, const juce::BlowFish& run
             break;
         }
 
-    return MasterCopy (exportFolder, folder, runCipher).run();
+    return MasterCopy (exportFolder, folder, runCipher).run (starter);
 }
 
-bool MasterCopy::run()
+bool MasterCopy::run (JobStarter& starter)
 {
     const auto options = JobWindowOptions::cancellableExport();
 
     auto& ui = UserInteraction::current();
-    const auto result = runJob (JobStarter::direct(), *this, options, ui);
+    const auto result = runJob (starter, *this, options, ui);
     showMessages (ui);
     return result == JobResult::succeeded;
 }

@@ -15,14 +15,15 @@ public:
     ~MasterCopy() override;
 
     // The command: asks for a folder (and before files there are replaced), then copies and checks.
-    static bool keep (const juce::File& exportFolder, const juce::BlowFish& runCipher);
+    static bool keep (const juce::File& exportFolder, const juce::BlowFish& runCipher,
+                      JobStarter& starter = JobStarter::direct());
 
     // The files of the set as its MD5 file lists them, the MD5 file last; empty when there is none.
     static juce::StringArray fileNamesOf (const juce::File& exportFolder);
 
     // Copies and checks behind a progress window. True when every file of the copy matched; else
     // the problem has been reported and the files copied so far are gone again.
-    bool run();
+    bool run (JobStarter& starter = JobStarter::direct());
 
 private:
     JobResult work (JobProgress& progress) override;

@@ -3,9 +3,13 @@
 #include "drive/AudioBurnerDialog.h"
 #include "drive/RipperDialog.h"
 #include "editor/PreflightView.h"
+#include "formats/CueWavExport.h"
+#include "formats/DDPChecksums.h"
 
 #include "support/CueImages.h"
+#include "support/LocalServer.h"
 #include "support/MainScreenFixture.h"
+#include "support/ScopedSettings.h"
 
 namespace
 {
@@ -148,4 +152,107 @@ TEST_F (QuitDuringWork, YesStopsACopyAndLeavesTheProjectAsItWas)
     EXPECT_TRUE (disc().items.isEmpty());
     EXPECT_FALSE (temporary.getChildFile ("audio.wav").exists());
     EXPECT_TRUE (s.getQuitQuestion().isEmpty());
+}
+
+namespace
+{
+// Quitting during the jobs of the project's master: each is asked about in its own words, stopped
+// without another word from it, leaves nothing behind and counts as not done.
+class QuitDuringJob : public MainScreenFixture
+{
+protected:
+    struct Case
+    {
+        juce::String question;
+        bool finishFirst = false;
+        std::function<void (MainComponent&)> start; // runs the job to its end
+        std::function<void (MainComponent&)> expectNothingLeft;
+    };
+
+    // Asks to quit once the job has made progress and answers Yes: the program quits within
+    // seconds and nothing but the question was said.
+    void quitDuring (const Case& c)
+    {
+        screen.reset();
+        quits = 0;
+        auto& s = open();
+        loadFiles (makeFiles ({ 75 * 60 * 5 }));
+        if (c.finishFirst)
+            ASSERT_TRUE (s.finishProject());
+        const auto stage = s.getProject().getStage();
+        ui.clear();
+        ui.whileJobRuns ([] (const juce::String&, double progress) { return progress > 0.0; },
+                         [this]
+                         {
+                             ui.answerOkCancel (true);
+                             ui.answerAlert (2); // "Don't Save", asked once the job has ended
+                             quitter.request();
+                             asked = juce::Time::getMillisecondCounter();
+                         });
+        c.start (s);
+
+        ASSERT_TRUE (TestHelpers::pumpUntil ([this] { return quits > 0; }, 10000)) << c.question;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - asked, 5000u);
+        const auto questions = ui.getCalls ("question");
+        ASSERT_EQ (questions.size(), 1u) << c.question;
+        EXPECT_EQ (questions[0].summary(), "Quit: " + c.question);
+        EXPECT_EQ (ui.getCalls ("message").size(), 0u) << ui.getSummaries().joinIntoString ("\n");
+        EXPECT_EQ (s.getProject().getRunningJob(), nullptr);
+        EXPECT_EQ (s.getProject().getStage(), stage) << c.question;
+        c.expectNothingLeft (s);
+    }
+
+    static bool holdsNoFiles (const juce::File& folder)
+    {
+        return folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).isEmpty();
+    }
+
+    const juce::File out = folder / "out";
+    int quits = 0;
+    juce::uint32 asked = 0;
+    QuitWhenIdle quitter { [this] { return screen.get(); }, [this] { ++quits; } };
+};
+} // namespace
+
+TEST_F (QuitDuringJob, EveryJobOfTheMasterStopsCleanlyForQuitting)
+{
+    LocalFTPServer plant ({ "--throttle", "300000" });
+    ASSERT_TRUE (plant.isUp());
+    ScopedSettings settings;
+    settings.set ("ftphost", "127.0.0.1")
+        .set ("ftpport", plant.getPort())
+        .set ("ftpuser", "plant")
+        .set ("ftppassword", "secret")
+        .set ("ftpsecurity", "none");
+    out.createDirectory();
+
+    const std::vector<Case> cases {
+        { "The master is being written. Stop it and quit?", false,
+          [] (MainComponent& s) { EXPECT_FALSE (s.finishProject()); },
+          [this] (MainComponent& s)
+          {
+              EXPECT_FALSE (s.getExportFolder().isDirectory());
+              EXPECT_TRUE (temporary.findChildFiles (juce::File::findFiles, true, "IMAGE.DAT").isEmpty());
+          } },
+        { "The DDP image is being verified. Stop it and quit?", true,
+          [] (MainComponent& s)
+          { EXPECT_FALSE (DDPChecksums::verify (s.getExportFolder(), &s.getCipher(), s.getProject()).has_value()); },
+          [] (MainComponent& s) { EXPECT_TRUE (s.getExportFolder().isDirectory()); } },
+        { "The CUE sheet and the WAV files are being written. Stop it and quit?", false,
+          [this] (MainComponent& s)
+          { EXPECT_FALSE (CueWavExport (s.getProject().getDiscToReplace(), out).run (s.getProject())); },
+          [this] (MainComponent&) { EXPECT_TRUE (holdsNoFiles (out)); } },
+        { "The master is being copied into your folder. Stop it and quit?", true,
+          [this] (MainComponent& s)
+          {
+              ui.answerFiles ({ out });
+              s.getDocument().keepMaster();
+          },
+          [this] (MainComponent&) { EXPECT_TRUE (holdsNoFiles (out)); } },
+        { "Stop the upload and quit?", true,
+          [] (MainComponent& s) { EXPECT_FALSE (s.getUpload().exportFTP (s.getExportFolder(), "AB12345")); },
+          [&plant] (MainComponent&) { EXPECT_TRUE (holdsNoFiles (plant.root())); } },
+    };
+    for (const auto& c : cases)
+        quitDuring (c);
 }

@@ -93,6 +93,19 @@ void ScriptedUserInteraction::dismissJobWhen (std::function<bool (const juce::St
     dismissJobTitle = jobTitle;
 }
 
+void ScriptedUserInteraction::whileJobRuns (std::function<bool (const juce::String&, double)> predicate,
+                                            std::function<void()> action)
+{
+    auto acted = std::make_shared<std::atomic<bool>> (false);
+    dismissJobWhen (
+        [predicate, action, acted] (const juce::String& status, double progress)
+        {
+            if (! *acted && predicate (status, progress) && ! acted->exchange (true))
+                juce::MessageManager::callAsync (action);
+            return false;
+        });
+}
+
 std::vector<ScriptedUserInteraction::Call> ScriptedUserInteraction::getCalls() const
 {
     const std::lock_guard<std::mutex> lock (mutex);

@@ -43,6 +43,10 @@ public:
     // predicate holds for a status message or progress value that the job sets.
     void dismissJobWhen (std::function<bool (const juce::String& status, double progress)> predicate,
                          const juce::String& jobTitle = {});
+    // Runs the action once on the message thread as soon as the predicate holds for the next job;
+    // the job goes on.
+    void whileJobRuns (std::function<bool (const juce::String& status, double progress)> predicate,
+                       std::function<void()> action);
 
     std::vector<Call> getCalls() const;
     std::vector<Call> getCalls (const juce::String& kind) const;
