@@ -2,6 +2,7 @@
 #include "cli/Command.h"
 #include "cli/MasterInput.h"
 #include "editor/DiscCheck.h"
+#include "editor/Project.h"
 #include "formats/ApprovalPage.h"
 #include "formats/DDPChecksums.h"
 #include "formats/DDPCipher.h"
@@ -64,8 +65,8 @@ bool approvedOrConfirmed (const CommandContext& context, const MasterInput& mast
            || confirmUnapprovedDelivery (recorded, context.ui);
 }
 
-bool sendMaster (const CommandContext& context, MasterInput& master, MasterUpload& upload, juce::BlowFish& cipher,
-                 const juce::String& remoteFolder)
+bool sendMaster (const CommandContext& context, MasterInput& master, Project& project, MasterUpload& upload,
+                 juce::BlowFish& cipher, const juce::String& remoteFolder)
 {
     ScratchFolder scratch;
     if (! scratch.isReady())
@@ -82,11 +83,30 @@ bool sendMaster (const CommandContext& context, MasterInput& master, MasterUploa
 
     context.ui.nameNextJob ("export", "Writing the DDP image");
     if (DiscCheck::check (master.disc, context.ui, {}) == 0
-        || ! master.disc.exportDDP (scratch.get().getFullPathName(), master.disc.hasCDText(), &cipher)
+        || ! master.disc.exportDDP (scratch.get().getFullPathName(), master.disc.hasCDText(), &cipher, project)
         || ! approvedOrConfirmed (context, master, scratch.get(), DDPRecords::audioImageName))
         return false;
     context.ui.nameNextJob ("deliver", "Sending the master");
     return upload.exportFTP (scratch.get(), remoteFolder);
+}
+
+// A project whose master the plant now has and knows of is recorded as the window records it: its
+// stage through the project's rules, and the client the master went for, written into its file.
+bool recordDelivery (const CommandContext& context, const MasterInput& master, Project& project,
+                     const ClientDetails& client)
+{
+    const juce::File file (juce::String (context.options.master));
+    if (MasterInput::kindOf (file) != MasterInput::Kind::project)
+        return true;
+
+    project.recordDelivery();
+    auto state = master.state;
+    state.stage = project.getStage();
+    state.testCdBurned = project.hasTestCd();
+    state.jobNumber = client.jobNumber;
+    state.serverNumber = client.serverNumber;
+    state.emailAddress = client.emailAddress;
+    return ProjectFile::save (file, master.disc, state);
 }
 } // namespace
 
@@ -138,6 +158,9 @@ CommandResult Commands::deliver (const CommandContext& context)
             juce::translate ("Ignore"), juce::translate ("Cancel")))
         return failedWith();
 
+    // The project runs the jobs and keeps the rules of its stages, as in the window.
+    Project project (static_cast<MasterType> (master.state.masterType));
+    project.restoreStage (master.state.stage, master.state.testCdBurned);
     if (master.getImageFolder() != juce::File() && ! studioImageMayGo (context, master.getImageFolder()))
         return failedWith();
 
@@ -146,15 +169,16 @@ CommandResult Commands::deliver (const CommandContext& context)
         return failedWith();
 
     const auto cipher = DDPCipher::makeRunCipher();
-    MasterUpload upload (*cipher);
+    MasterUpload upload (*cipher, project);
     const auto& job = client.jobNumber;
-    if (! sendMaster (context, master, upload, *cipher, job)
+    if (! sendMaster (context, master, project, upload, *cipher, job)
         || ! upload.deliverBeside (job, job + "-preflight.txt", report->toText ("Preflight of " + job)))
         return failedWith();
 
-    if (! given.noNotify && ! upload.tellThePlant (client))
-        return failedWith();
-
     result.data->setProperty ("job", job);
+    if (given.noNotify)
+        return result; // the plant has not been told: the project is not delivered yet
+    if (! upload.tellThePlant (client) || ! recordDelivery (context, master, project, client))
+        return failedWith();
     return result;
 }

@@ -33,6 +33,15 @@ protected:
         return TavloProcess::run (arguments, home);
     }
 
+    // An attribute of the project file's MASTER element, as xmllint reads it.
+    juce::String masterAttribute (const juce::String& name) const
+    {
+        juce::String value;
+        TestHelpers::runTool ({ "xmllint", "--xpath", "string(//MASTER/@" + name + ")", project.getFullPathName() },
+                              &value);
+        return value.trim();
+    }
+
     juce::File project, passwordFile = folder / "password", log = folder / "service.log";
     LocalFTPServer ftp;
     LocalServer service;
@@ -49,6 +58,23 @@ TEST_F (DeliverCommand, SendsTheMasterAndItsPreflightAndTellsThePlant)
     EXPECT_TRUE (
         ftp.root().getChildFile ("AB12345-preflight.txt").loadFileAsString().startsWith ("Preflight of AB12345\n"));
     EXPECT_TRUE (log.loadFileAsString().contains ("/startremoteactivity.php?jobnr=AB12345")) << log.loadFileAsString();
+
+    // The project file records the delivery as the window does: delivered, locked, for that client.
+    EXPECT_EQ (masterAttribute ("stage"), "delivered");
+    EXPECT_EQ (masterAttribute ("locked"), "true");
+    const auto info = TavloProcess::run ({ "info", project.getFullPathName(), "--plain" }, home);
+    ASSERT_EQ (info.exitCode, 0) << info.err;
+    EXPECT_TRUE (info.out.contains ("Locked:       yes")) << info.out;
+}
+
+// Until the plant has been told, a project is not delivered: its file stays as it was.
+TEST_F (DeliverCommand, AProjectIsRecordedAsDeliveredOnlyOnceThePlantKnows)
+{
+    const auto before = juce::MD5 (project).toHexString();
+    const auto run = deliver ({ "--agree", "--yes", "--job", "AB12345-2", "--no-notify" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (juce::MD5 (project).toHexString(), before);
+    EXPECT_EQ (masterAttribute ("stage"), "editing");
 }
 
 TEST_F (DeliverCommand, IsRefusedWithoutTheAgreementTheServerOrAnAnswer)
