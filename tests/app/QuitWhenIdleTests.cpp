@@ -176,9 +176,11 @@ protected:
         screen.reset();
         quits = 0;
         auto& s = open();
-        loadFiles (makeFiles ({ 75 * 60 * 5 }));
+        loadFiles (makeFiles ({ 75 * 60, 75 * 60, 75 * 60, 75 * 60, 75 * 60 })); // progress counts tracks
         if (c.finishFirst)
+        {
             ASSERT_TRUE (s.finishProject());
+        }
         const auto stage = s.getProject().getStage();
         ui.clear();
         ui.whileJobRuns ([] (const juce::String&, double progress) { return progress > 0.0; },
