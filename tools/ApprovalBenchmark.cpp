@@ -18,13 +18,6 @@ namespace
 {
 using namespace BenchmarkSupport;
 
-struct Silent : JobProgress
-{
-    void setProgress (double) override {}
-    void setStatusMessage (const juce::String&) override {}
-    bool shouldExit() const override { return false; }
-};
-
 // The page's audio decoded by the flac tool is the audio image, byte for byte.
 bool checkPageAudio (const juce::File& page, const juce::File& image, const juce::File& scratch)
 {
@@ -72,8 +65,12 @@ int run (const juce::File& work, int rounds)
         if (! peakBeforeExport)
             peakBeforeExport = peakMegabytes();
         ApprovalPageExport job (described, set, page, false);
-        Silent progress;
-        const auto times = measure ([&] { job.runJob (progress); });
+        const auto times = measure (
+            [&]
+            {
+                job.start();
+                job.waitUntilEnded();
+            });
         if (! job.succeeded())
         {
             std::printf ("    %s\n", job.getFailure().toRawUTF8());

@@ -48,7 +48,6 @@ public:
         job.setWatcher (this);
     }
 
-    using UserInteraction::runJob;
     JobResult runJob (Job& job, const JobWindowOptions&) override
     {
         job.waitUntilEnded();
