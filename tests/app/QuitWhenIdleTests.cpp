@@ -179,7 +179,7 @@ protected:
         loadFiles (makeFiles ({ 75 * 60, 75 * 60, 75 * 60, 75 * 60, 75 * 60 })); // progress counts tracks
         if (c.finishFirst)
         {
-            ASSERT_TRUE (s.finishProject());
+            ASSERT_TRUE (s.getProject().finishProject());
         }
         const auto stage = s.getProject().getStage();
         ui.clear();
@@ -230,16 +230,20 @@ TEST_F (QuitDuringJob, EveryJobOfTheMasterStopsCleanlyForQuitting)
 
     const std::vector<Case> cases {
         { "The master is being written. Stop it and quit?", false,
-          [] (MainComponent& s) { EXPECT_FALSE (s.finishProject()); },
+          [] (MainComponent& s) { EXPECT_FALSE (s.getProject().finishProject()); },
           [this] (MainComponent& s)
           {
-              EXPECT_FALSE (s.getExportFolder().isDirectory());
+              EXPECT_FALSE (s.getProject().getMaster().getExportFolder().isDirectory());
               EXPECT_TRUE (temporary.findChildFiles (juce::File::findFiles, true, "IMAGE.DAT").isEmpty());
           } },
         { "The DDP image is being verified. Stop it and quit?", true,
           [] (MainComponent& s)
-          { EXPECT_FALSE (DDPChecksums::verify (s.getExportFolder(), &s.getCipher(), s.getProject()).has_value()); },
-          [] (MainComponent& s) { EXPECT_TRUE (s.getExportFolder().isDirectory()); } },
+          {
+              EXPECT_FALSE (DDPChecksums::verify (s.getProject().getMaster().getExportFolder(),
+                                                  &s.getProject().getMaster().getCipher(), s.getProject())
+                                .has_value());
+          },
+          [] (MainComponent& s) { EXPECT_TRUE (s.getProject().getMaster().getExportFolder().isDirectory()); } },
         { "The CUE sheet and the WAV files are being written. Stop it and quit?", false,
           [this] (MainComponent& s)
           { EXPECT_FALSE (CueWavExport (s.getProject().getDiscToReplace(), out).run (s.getProject())); },
@@ -252,7 +256,10 @@ TEST_F (QuitDuringJob, EveryJobOfTheMasterStopsCleanlyForQuitting)
           },
           [this] (MainComponent&) { EXPECT_TRUE (holdsNoFiles (out)); } },
         { "Stop the upload and quit?", true,
-          [] (MainComponent& s) { EXPECT_FALSE (s.getUpload().exportFTP (s.getExportFolder(), "AB12345")); },
+          [] (MainComponent& s) {
+              EXPECT_FALSE (
+                  s.getSteps().getUpload().exportFTP (s.getProject().getMaster().getExportFolder(), "AB12345"));
+          },
           [&plant] (MainComponent&) { EXPECT_TRUE (holdsNoFiles (plant.root())); } },
     };
     for (const auto& c : cases)
