@@ -65,7 +65,7 @@ Times copyThroughJob (const juce::File& sheet, const juce::File& target, UserInt
     opening.keepBest (measure (
         [&]
         {
-            picker = DrivePicker::fromSpec (DrivePicker::Purpose::copy, "image:" + sheet.getFullPathName(), problem);
+            picker = DrivePicker::named (DrivePicker::Purpose::copy, "image:" + sheet.getFullPathName(), problem);
             if (picker != nullptr)
                 picker->refresh();
         }));

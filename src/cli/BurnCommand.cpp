@@ -37,8 +37,8 @@ bool preflightAllows (const CommandContext& context, const PreflightReport& repo
 std::unique_ptr<DrivePicker> blankDrive (const CommandContext& context)
 {
     juce::String problem;
-    auto picker = DrivePicker::fromSpec (DrivePicker::Purpose::burn, juce::String (context.options.drive), problem,
-                                         context.options.paced);
+    auto picker = DrivePicker::named (DrivePicker::Purpose::burn, juce::String (context.options.drive), problem,
+                                      context.options.paced);
     if (picker == nullptr)
     {
         context.ui.showError (problem);

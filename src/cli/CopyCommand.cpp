@@ -105,7 +105,7 @@ CommandResult Commands::copy (const CommandContext& context)
         return result;
 
     juce::String problem;
-    const auto picker = DrivePicker::fromSpec (DrivePicker::Purpose::copy, context.options.drive, problem);
+    const auto picker = DrivePicker::named (DrivePicker::Purpose::copy, context.options.drive, problem);
     if (picker == nullptr)
     {
         error (context, problem);

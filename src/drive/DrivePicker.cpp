@@ -12,7 +12,7 @@ std::unique_ptr<DiscEngine> engineOf (std::unique_ptr<DriveBackend> backend)
     return std::make_unique<DiscEngine> (std::move (backends));
 }
 
-// The engine of an "image:" spec, or null with the reason.
+// The engine of an "image:" drive name, or null with the reason.
 std::unique_ptr<DiscEngine> imageEngine (DrivePicker::Purpose purpose, const juce::String& path, bool paced,
                                          juce::String& problem)
 {
@@ -51,11 +51,11 @@ DrivePicker::~DrivePicker()
     engine->shutdown();
 }
 
-std::unique_ptr<DrivePicker> DrivePicker::fromSpec (Purpose purpose, const juce::String& spec, juce::String& problem,
-                                                    bool paced)
+std::unique_ptr<DrivePicker> DrivePicker::named (Purpose purpose, const juce::String& driveName, juce::String& problem,
+                                                 bool paced)
 {
     problem.clear();
-    const auto trimmed = spec.trim();
+    const auto trimmed = driveName.trim();
     const auto usage = "Unknown drive \"" + trimmed + "\": give image:FOLDER, image:SHEET.cue or a drive's number"
                        + " as tavlo drives lists them.";
 

@@ -18,12 +18,12 @@ public:
     explicit DrivePicker (Purpose purpose, std::unique_ptr<DiscEngine> engine = DiscEngine::create());
     ~DrivePicker();
 
-    // A picker holding the one drive a spec names: "image:FOLDER" (the disc-image recorder in that
+    // A picker holding the one drive a name gives: "image:FOLDER" (the disc-image recorder in that
     // folder, paced like a real drive when asked), "image:SHEET.cue" (a disc image to copy) or "N",
-    // a drive's number as getDriveNumbers() counts them. Null, with the reason, when the spec names
+    // a drive's number as getDriveNumbers() counts them. Null, with the reason, when the name gives
     // no drive that can serve the purpose.
-    static std::unique_ptr<DrivePicker> fromSpec (Purpose purpose, const juce::String& spec, juce::String& problem,
-                                                  bool paced = false);
+    static std::unique_ptr<DrivePicker> named (Purpose purpose, const juce::String& driveName, juce::String& problem,
+                                               bool paced = false);
 
     // Why no drive can be used at all ("Unable to initialize CD writing engine.", "No CD/DVD/BD
     // devices are available."); empty when drives are listed.

@@ -55,7 +55,7 @@ protected:
     std::unique_ptr<DrivePicker> drive (const juce::File& sheet)
     {
         juce::String problem;
-        auto picker = DrivePicker::fromSpec (DrivePicker::Purpose::copy, "image:" + sheet.getFullPathName(), problem);
+        auto picker = DrivePicker::named (DrivePicker::Purpose::copy, "image:" + sheet.getFullPathName(), problem);
         EXPECT_EQ (problem, "");
         if (picker != nullptr)
         {

@@ -15,9 +15,9 @@ using Purpose = DrivePicker::Purpose;
 // 48 x, the fastest speed of the image drives, at 176.4 KB/s for 1 x (75 blocks of 2,352 bytes a second).
 const int fastest = juce::roundToInt (48 * 75 * 2352 / 1000.0);
 
-juce::String usage (const juce::String& spec)
+juce::String usage (const juce::String& driveName)
 {
-    return "Unknown drive \"" + spec
+    return "Unknown drive \"" + driveName
            + "\": give image:FOLDER, image:SHEET.cue or a drive's number as tavlo drives lists them.";
 }
 
@@ -55,7 +55,7 @@ TEST_F (DrivePickerTest, ASpecNamesTheDriveToUse)
     struct Case
     {
         Purpose purpose;
-        juce::String spec, name, status;
+        juce::String driveName, name, status;
         bool canStart;
     };
     const Case cases[] = {
@@ -70,9 +70,9 @@ TEST_F (DrivePickerTest, ASpecNamesTheDriveToUse)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.spec);
+        SCOPED_TRACE (c.driveName);
         juce::String problem = "stale";
-        auto picker = DrivePicker::fromSpec (c.purpose, c.spec, problem);
+        auto picker = DrivePicker::named (c.purpose, c.driveName, problem);
         ASSERT_NE (picker, nullptr) << problem;
         EXPECT_EQ (problem, "");
         EXPECT_EQ (picker->getDriveNames()[picker->getDriveNumbers().indexOf (picker->getSelectedNumber())], c.name);
@@ -106,11 +106,11 @@ TEST_F (DrivePickerTest, ASpecThatNamesNoUsableDriveIsRefused)
         { Purpose::burn, "2", "Drive 2 cannot burn a CD." },
     };
 
-    for (const auto& [purpose, spec, text] : cases)
+    for (const auto& [purpose, driveName, text] : cases)
     {
-        SCOPED_TRACE (spec);
+        SCOPED_TRACE (driveName);
         juce::String problem;
-        EXPECT_EQ (DrivePicker::fromSpec (purpose, spec, problem), nullptr);
+        EXPECT_EQ (DrivePicker::named (purpose, driveName, problem), nullptr);
         EXPECT_EQ (problem, text);
     }
     EXPECT_FALSE ((temp / "none").exists());
