@@ -2,8 +2,6 @@
 
 #include "support/DiscImageTools.h"
 
-#include <csignal>
-
 // The command line's test CD: burned onto the disc-image recorder and read back, the image checked
 // by cdrdao, cd-info and cmp; its refusals, and Ctrl+C.
 namespace
@@ -136,17 +134,9 @@ TEST_F (BurnCommandTest, CtrlCStopsTheBurnAndLeavesNoImageAndNoTemporaryFiles)
 {
     // A minute of audio, written at four times a CD's speed: long enough to be stopped while written.
     const auto project = makeProject ({ 75 * 60 });
-    TavloProcess process (
-        { "burn", project.getFullPathName(), "--drive", recorderSpec(), "--paced", "--speed", "706", "--save" }, home);
-    ASSERT_TRUE (process.start());
-    ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return process.errorsSoFar().contains ("burn: Writing..."); }, 60000))
-        << process.wait().err;
-    process.signal (SIGINT);
-
-    const auto run = process.wait();
-    EXPECT_EQ (run.exitCode, 130) << run.err;
-    EXPECT_TRUE (run.err.contains ("Stopping...\n")) << run.err;
-    EXPECT_TRUE (run.err.endsWith ("error: User abort.\n")) << run.err;
+    ASSERT_NO_FATAL_FAILURE (stopWithCtrlC (
+        { "burn", project.getFullPathName(), "--drive", recorderSpec(), "--paced", "--speed", "706", "--save" },
+        "burn: Writing...", "error: User abort.\n"));
     EXPECT_TRUE (recorder.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
     EXPECT_TRUE (home.findChildFiles (juce::File::findDirectories, true, "Tavlo test CD*").isEmpty());
 

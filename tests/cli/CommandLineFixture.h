@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 // The command line `tavlo` as scripts run it: a child process with its own home, judged by its exit
 // code, its output and, for what it writes, by md5sum, sox and cmp.
 namespace CommandLineFixture
@@ -28,6 +30,22 @@ protected:
     }
 
     TavloProcess::Outcome tavlo (const juce::StringArray& arguments) { return TavloProcess::run (arguments, home); }
+
+    // Ctrl+C to the command once its standard error shows `shown`: it must stop as Cancel does, with
+    // exit code 130, "Stopping..." and `lastLine` at the end. Call it in ASSERT_NO_FATAL_FAILURE.
+    void stopWithCtrlC (const juce::StringArray& arguments, const juce::String& shown, const juce::String& lastLine)
+    {
+        TavloProcess process (arguments, home);
+        ASSERT_TRUE (process.start());
+        ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return process.errorsSoFar().contains (shown); }, 60000))
+            << process.wait().err;
+        process.signal (SIGINT);
+
+        const auto run = process.wait();
+        EXPECT_EQ (run.exitCode, 130) << run.err;
+        EXPECT_TRUE (run.err.contains ("Stopping...\n")) << run.err;
+        EXPECT_TRUE (run.err.endsWith (lastLine)) << run.err;
+    }
 
     // A project of sox's tones, a track each, lengths in frames, back to back after the first pregap.
     juce::File makeProject (const std::vector<int>& frames, const std::function<void (CDItem&)>& adjust = {})

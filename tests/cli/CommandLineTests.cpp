@@ -2,8 +2,6 @@
 
 #include "support/HandMadeSet.h"
 
-#include <csignal>
-
 namespace
 {
 using namespace CommandLineFixture;
@@ -240,16 +238,8 @@ TEST_F (CommandLineTest, CtrlCStopsAnExportAndLeavesNoSet)
     const auto wav = makeWav (sources, "three minutes.wav", 44100 * 180, 1);
     const auto project = saveProject ({ wav, wav, wav, wav, wav, wav, wav, wav, wav, wav });
     const auto set = folder / "set";
-    TavloProcess process ({ "export", project.getFullPathName(), set.getFullPathName() }, home);
-    ASSERT_TRUE (process.start());
-    ASSERT_TRUE (TestHelpers::pumpUntil ([&] { return process.errorsSoFar().contains ("export: "); }, 60000))
-        << process.wait().err;
-    process.signal (SIGINT);
-
-    const auto run = process.wait();
-    EXPECT_EQ (run.exitCode, 130) << run.err;
-    EXPECT_TRUE (run.err.contains ("Stopping...\n")) << run.err;
-    EXPECT_TRUE (run.err.endsWith ("warning: User abort.\n")) << run.err;
+    ASSERT_NO_FATAL_FAILURE (stopWithCtrlC ({ "export", project.getFullPathName(), set.getFullPathName() },
+                                            "export: ", "warning: User abort.\n"));
     EXPECT_FALSE (set.exists());
 }
 

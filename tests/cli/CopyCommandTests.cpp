@@ -2,8 +2,6 @@
 
 #include "support/CueImages.h"
 
-#include <csignal>
-
 namespace
 {
 using namespace CommandLineFixture;
@@ -129,19 +127,10 @@ TEST_F (CopyCommandTest, CtrlCStopsACopyAndLeavesNoFile)
     ASSERT_TRUE (
         images.getChildFile ("long.cue").replaceWithText ("FILE \"long.bin\" BINARY\n" + track (1, index (1, 0))));
 
-    TavloProcess process ({ "copy", "--drive", "image:" + images.getChildFile ("long.cue").getFullPathName(),
-                            out.getChildFile ("long.tavlo").getFullPathName() },
-                          home);
-    ASSERT_TRUE (process.start());
-    ASSERT_TRUE (
-        TestHelpers::pumpUntil ([&] { return process.errorsSoFar().contains ("copy: Reading audio..."); }, 60000))
-        << process.wait().err;
-    process.signal (SIGINT);
-
-    const auto run = process.wait();
-    EXPECT_EQ (run.exitCode, 130) << run.err;
-    EXPECT_TRUE (run.err.contains ("Stopping...\n")) << run.err;
-    EXPECT_TRUE (run.err.endsWith ("warning: User abort.\n")) << run.err;
+    ASSERT_NO_FATAL_FAILURE (
+        stopWithCtrlC ({ "copy", "--drive", "image:" + images.getChildFile ("long.cue").getFullPathName(),
+                         out.getChildFile ("long.tavlo").getFullPathName() },
+                       "copy: Reading audio...", "warning: User abort.\n"));
     EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
