@@ -69,6 +69,15 @@ protected:
                       == 0;
     }
 
+    // The folders hold the same files, byte for byte.
+    static void expectSameSet (const juce::File& expected, const juce::File& actual)
+    {
+        EXPECT_EQ (actual.getNumberOfChildFiles (juce::File::findFilesAndDirectories),
+                   expected.getNumberOfChildFiles (juce::File::findFilesAndDirectories));
+        for (const auto& file : expected.findChildFiles (juce::File::findFiles, false))
+            EXPECT_TRUE (sameFrom (file, 0, actual.getChildFile (file.getFileName()))) << file.getFileName();
+    }
+
     const juce::String mcn = "4006381333931";
     const juce::File set = folder / "set", recorder = folder / "recorder";
     LocalFTPServer ftp;
@@ -142,10 +151,10 @@ TEST_F (CommandChainTest, AProjectIsExportedVerifiedBurnedCopiedBackAndDelivered
     const auto copied = jsonResult ({ "copy", "--drive", "image:" + sheet.getFullPathName(), copy.getFullPathName() });
     EXPECT_EQ (copied["project"].toString(), copy.getFullPathName());
     EXPECT_TRUE (sameFrom (expected, pregapBytes, soxSamples (juce::File (copied["audio"].toString()))));
-    const auto copiedDisc = jsonResult ({ "info", copy.getFullPathName() })["disc"];
-    EXPECT_EQ (copiedDisc["mcn"].toString(), mcn);
-    EXPECT_EQ (copiedDisc["title"].toString(), "Tones");
-    EXPECT_EQ (copiedDisc["tracks"].size(), 3);
+    // The copy holds the whole master, codes, index point and CD-Text: its export is the set, byte for byte.
+    const auto copySet = folder / "copy-set";
+    jsonResult ({ "export", copy.getFullPathName(), copySet.getFullPathName() });
+    expectSameSet (set, copySet);
 
     // Deliver: the project's master on the plant's server, the same bytes as the export, and the
     // plant told.
@@ -154,9 +163,7 @@ TEST_F (CommandChainTest, AProjectIsExportedVerifiedBurnedCopiedBackAndDelivered
     EXPECT_EQ (delivered["job"].toString(), "AB12345");
     const auto job = ftp.root().getChildFile ("AB12345");
     EXPECT_EQ (md5sumCheck (job), allOk);
-    for (const auto& file : set.findChildFiles (juce::File::findFiles, false))
-        EXPECT_TRUE (sameFrom (file, 0, job.getChildFile (file.getFileName()))) << file.getFileName();
-    EXPECT_EQ (job.getNumberOfChildFiles (juce::File::findFiles), 6);
+    expectSameSet (set, job);
     EXPECT_TRUE (serviceLog.loadFileAsString().contains ("/startremoteactivity.php?jobnr=AB12345"))
         << serviceLog.loadFileAsString();
     EXPECT_TRUE ((bool) jsonResult ({ "info", project.getFullPathName() })["disc"]["locked"]);
