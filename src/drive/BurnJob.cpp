@@ -3,7 +3,6 @@
 #include "drive/TestCDAudioFile.h"
 #include "drive/TestCDLayout.h"
 #include "drive/TestCDReport.h"
-#include "formats/ISOfile.h"
 
 namespace
 {
@@ -27,7 +26,7 @@ BurnJob::~BurnJob()
     }
 
     audioDisc.reset();
-    dataDisc.reset();
+    dataSession.reset();
     cleanTempFiles();
     temporaryFolder.deleteRecursively();
 }
@@ -41,7 +40,7 @@ void BurnJob::setDrive (IDevice& drive, int speed)
     writeSpeed = speed;
     if (audioDisc != nullptr)
         audioDisc->setDevice (device);
-    dataDisc.reset();
+    dataSession.reset();
 }
 
 juce::String BurnJob::getSpeedText() const
@@ -189,67 +188,33 @@ bool BurnJob::burnAudio()
 
 bool BurnJob::prepareDataSession()
 {
-    if (dataDisc != nullptr)
+    if (dataSession.isPrepared())
         return true;
 
-    const IndexItem* image = nullptr;
-    for (const auto* item : disc.dataItems)
-        if (image == nullptr && item->indexNumber == 1)
-            image = item;
-    if (image == nullptr)
-    {
-        noteError ("Image file for data session not found.");
-        return false;
-    }
+    const auto problem = dataSession.prepare (disc, *device, temporaryFolder, *this,
+                                              [this] (const juce::String& text)
+                                              {
+                                                  setText (text);
+                                                  setProgress (-1.0);
+                                              });
+    if (problem.isEmpty())
+        return true;
 
-    const auto source = image->folder + "/" + image->fileName;
-    const auto target = temporaryFile ("_tempiso" + juce::String::formatted ("%02d", image->trackNumber) + "_data.iso");
-    setText ("Writing " + target.getFileName() + "...");
-    setProgress (-1.0);
-
-    const auto startAddress = device->getNextWritableAddress();
-    const auto wanted = (long long) startAddress * DiscUnits::dataSectorBytes;
-    const auto displacement = ISOfile (source).getISOoffset();
-
-    // A copy that failed, or could not be moved to where its session starts, is no image to burn.
-    target.deleteFile();
-    if (startAddress < 0
-        || ! ISOfile (source).writeISO (target.getFullPathName(),
-                                        (long long) image->fileOffset.getTimeInFrames() * DiscUnits::dataSectorBytes)
-        || (displacement != wanted && ! ISOfile (target.getFullPathName()).modifyISOoffset (displacement - wanted)))
-    {
-        target.deleteFile();
-        noteError ("Error creating temporary file(s).");
-        return false;
-    }
-
-    isoImagePath = target.getFullPathName();
-
-    dataDisc = std::make_unique<IDataDisc>();
-    dataDisc->setDevice (device);
-    dataDisc->setSettings (0, 1);
-    dataDisc->setCallback (this);
-    dataDisc->setSessionStartAddress (startAddress);
-    if (! dataDisc->setWriteMethod (WriteMethod::trackAtOnce))
-    {
-        noteError ("TAO recording mode not supported by drive.");
-        return false;
-    }
-
-    return true;
+    noteError (problem);
+    return false;
 }
 
 bool BurnJob::burnDataSession()
 {
-    if (isoImagePath.isEmpty() || ! juce::File (isoImagePath).existsAsFile())
+    if (! dataSession.hasImage())
     {
         noteError ("Image file for data session not found.");
         return false;
     }
 
-    if (! dataDisc->writeImage (juce::File (isoImagePath)))
+    if (! dataSession.write())
     {
-        checkDataSuccess (dataDisc.get(), device);
+        checkDataSuccess (dataSession.getWriter(), device);
         return false;
     }
 

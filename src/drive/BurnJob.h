@@ -4,6 +4,7 @@
 #include "disc/CDItem.h"
 #include "drive/DiscEngine.h"
 #include "drive/ReadBackCheck.h"
+#include "drive/TestCDDataSession.h"
 
 // Burns the disc onto a blank CD: its audio rendered into one temporary WAV file, written at once
 // with the layout of tracks, pauses and index points, ISRCs, MCN and CD-Text, then read back and
@@ -73,11 +74,10 @@ private:
     JobProgress* progressNow = nullptr; // while the work runs
 
     std::unique_ptr<IAudioCD> audioDisc;
-    std::unique_ptr<IDataDisc> dataDisc;
+    TestCDDataSession dataSession;
     CDSession session;
     bool prepared = false;
     const bool burnCDText;
-    juce::String isoImagePath;
     const juce::File temporaryFolder;
 
     std::atomic<bool> burned { false };
