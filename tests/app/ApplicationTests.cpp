@@ -402,17 +402,7 @@ TEST (Application, ClosingTheWindowDuringAnUploadAsksThenStopsAndQuits)
     ASSERT_TRUE (service.start ("http_server.py", { "--log", serviceLog.getFullPathName() }));
 
     // The plant's installer put the server into the settings file.
-    {
-        juce::PropertiesFile settings ((home / "Orvane_Inc._(Demo)_Tavlo").getChildFile ("Orvane_Inc.settings"),
-                                       StoredSettings::getOptions());
-        settings.setValue ("ftphost", "127.0.0.1");
-        settings.setValue ("ftpport", ftp.getPort());
-        settings.setValue ("ftpuser", "plant");
-        settings.setValue ("ftppassword", "secret");
-        settings.setValue ("ftpsecurity", "none");
-        settings.setValue ("remoteactivityurl", "http://" + service.address() + "/startremoteactivity.php");
-        ASSERT_TRUE (settings.save());
-    }
+    ASSERT_TRUE (writePlantSettings (home.get(), ftp, service));
 
     const auto project = home / "album.tavlo";
     {

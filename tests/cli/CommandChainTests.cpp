@@ -1,7 +1,5 @@
 #include "cli/CommandLineFixture.h"
 
-#include "app/StoredSettings.h"
-
 #include "support/DiscImageTools.h"
 #include "support/LocalServer.h"
 
@@ -34,21 +32,6 @@ protected:
         EXPECT_EQ (last["command"].toString(), arguments[1]);
         EXPECT_TRUE ((bool) last["ok"]);
         return last;
-    }
-
-    // The plant's installer put the servers into the settings the command line reads.
-    void useServersInSettings()
-    {
-        juce::PropertiesFile settings (
-            home.getChildFile ("Orvane_Inc._(Demo)_Tavlo").getChildFile ("Orvane_Inc.settings"),
-            StoredSettings::getOptions());
-        settings.setValue ("ftphost", "127.0.0.1");
-        settings.setValue ("ftpport", ftp.getPort());
-        settings.setValue ("ftpuser", "plant");
-        settings.setValue ("ftppassword", "secret");
-        settings.setValue ("ftpsecurity", "none");
-        settings.setValue ("remoteactivityurl", "http://" + service.address() + "/startremoteactivity.php");
-        ASSERT_TRUE (settings.save());
     }
 
     // The samples of an audio file as sox decodes them: 16-bit little-endian.
@@ -90,7 +73,8 @@ TEST_F (CommandChainTest, AProjectIsExportedVerifiedBurnedCopiedBackAndDelivered
     ASSERT_TRUE (ftp.isUp());
     ASSERT_TRUE (
         service.start ("http_server.py", { "--body", "Upload registered.", "--log", serviceLog.getFullPathName() }));
-    useServersInSettings();
+    // The plant's installer put the servers into the settings the command line reads.
+    ASSERT_TRUE (writePlantSettings (home, ftp, service));
 
     // Three tracks of sox's tones with ISRCs, CD-Text, an MCN and an index point two seconds into track 2.
     const auto project = makeProject ({ framesOf4s, framesOf4s + 75, framesOf4s + 30 },

@@ -1,5 +1,7 @@
 #include "support/LocalServer.h"
 
+#include "app/StoredSettings.h"
+
 bool LocalServer::start (const juce::String& script, const juce::StringArray& arguments)
 {
     const auto portFile = scratch.get().getChildFile ("port");
@@ -58,4 +60,18 @@ juce::StringArray LocalFTPRelay::commands() const
     lines.addLines (folder().getChildFile ("commands.log").loadFileAsString());
     lines.removeEmptyStrings();
     return lines;
+}
+
+//==================================================================================================
+bool writePlantSettings (const juce::File& home, const LocalFTPServer& ftp, const LocalServer& service)
+{
+    juce::PropertiesFile settings (home.getChildFile ("Orvane_Inc._(Demo)_Tavlo").getChildFile ("Orvane_Inc.settings"),
+                                   StoredSettings::getOptions());
+    settings.setValue ("ftphost", "127.0.0.1");
+    settings.setValue ("ftpport", ftp.getPort());
+    settings.setValue ("ftpuser", "plant");
+    settings.setValue ("ftppassword", "secret");
+    settings.setValue ("ftpsecurity", "none");
+    settings.setValue ("remoteactivityurl", "http://" + service.address() + "/startremoteactivity.php");
+    return settings.save();
 }

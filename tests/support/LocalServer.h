@@ -65,3 +65,7 @@ public:
     // The commands the client sent, in order.
     juce::StringArray commands() const;
 };
+
+// Writes the settings file that a program run with this home reads, as a plant's installer does:
+// the FTP server on 127.0.0.1 (user "plant", no TLS) and the plant's web service. True once saved.
+bool writePlantSettings (const juce::File& home, const LocalFTPServer& ftp, const LocalServer& service);
