@@ -44,7 +44,7 @@ class FaultyDTP:
     def readable(self):
         if self.stalled:
             return False
-        # pyftpdlib 1.5.7 never reads a TLS data connection while its handshake runs (issue 604).
+        # pyftpdlib 1.5.7 never reads a TLS data connection while its handshake runs (giampaolo/pyftpdlib#604).
         return getattr(self, "_ssl_accepting", False) or super().readable()
 
     def handle_read_event(self):
