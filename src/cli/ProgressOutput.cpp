@@ -58,7 +58,8 @@ void ProgressOutput::show (const Job::Snapshot& snapshot)
             break;
 
         case Console::Mode::plain:
-            if (const auto step = (int) (fraction * 10.0); step > lastStep && snapshot.progress >= 0.0)
+            // A line for every tenth of the way made: none at its start, which the status announces.
+            if (const auto step = (int) (fraction * 10.0); step > lastStep && step > 0 && snapshot.progress >= 0.0)
             {
                 lastStep = step;
                 console.errorLine (name + ": " + plainProgress (snapshot));

@@ -38,7 +38,11 @@ private:
             outcome = Outcome::failed;
 
         if (outcome == Outcome::completed)
+        {
+            // The file is too small to count its bytes: it is all there once its size is.
+            progress.setProgress (1.0);
             return JobResult::succeeded;
+        }
         if (outcome == Outcome::cancelled || shouldStop())
         {
             note ({ MessageIcon::warning, "Ready!", "User abort." });

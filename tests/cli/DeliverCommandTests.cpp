@@ -52,6 +52,13 @@ TEST_F (DeliverCommand, SendsTheMasterAndItsPreflightAndTellsThePlant)
     const auto run = deliver ({ "--agree", "--yes", "--job", "AB12345-2", "--plain" });
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.out.contains ("Upload registered.")) << run.out;
+    // Every step of the delivery ends where it got to: the preflight's file sent, the plant told.
+    EXPECT_TRUE (run.err.endsWith ("deliver: Checking the master on the server...\n"
+                                   "deliver: Uploading AB12345-preflight.txt...\n"
+                                   "deliver: 100% (00:00:00 left)\n"
+                                   "deliver: Waiting for remote server...\n"
+                                   "deliver: 100% (00:00:00 left)\n"))
+        << run.err;
 
     const auto job = ftp.root().getChildFile ("AB12345");
     EXPECT_EQ (md5sumCheck (job), "DDPID: OK\nDDPMS: OK\nPQDESCR: OK\nIMAGE.DAT: OK\nCDTEXT.BIN: OK");
