@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What every command is given: its options as parsed, where it writes and who answers for the user.
 struct CommandOptions
@@ -18,6 +19,7 @@ struct CommandOptions
     bool paced = false; // burn: the image recorder writes at a real drive's speed
     bool save = false; // burn: the project file records the test CD
     std::string master, output; // the master named and where a product goes
+    std::vector<std::string> assignments; // set: FIELD=VALUE each
 
     // deliver: the job, and the plant's server on top of the settings
     struct Delivery
@@ -116,6 +118,8 @@ CommandResult burn (const CommandContext& context);
 CommandResult approvalPage (const CommandContext& context);
 CommandResult drives (const CommandContext& context);
 CommandResult copy (const CommandContext& context);
+CommandResult set (const CommandContext& context);
+CommandResult editAgain (const CommandContext& context);
 
 // Whether a studio's image may be burned or sent: not when a file differs from its checksum.
 bool studioImageMayGo (const CommandContext& context, const juce::File& image);

@@ -138,6 +138,19 @@ void addCommands (CLI::App& app, Parsed& parsed)
         ->required();
     addOutput (copy, parsed, "PROJECT_OUT", "A new project file (.tavlo); the audio goes beside it as a .wav");
 
+    auto* set = addCommand (app, parsed, "set", "Change the disc's or a track's texts and codes in a project file",
+                            Commands::set);
+    addMaster (set, parsed, "PROJECT", project);
+    set->add_option ("FIELD=VALUE", parsed.options.assignments,
+                     "disc.FIELD=VALUE or trackN.FIELD=VALUE; FIELD: title, performer, songwriter, composer, arranger, "
+                     "message, and mcn (disc) or isrc (track); an empty VALUE clears the field")
+        ->required();
+
+    addMaster (addCommand (app, parsed, "edit-again",
+                           "File > Edit Again: make a master locked by its test CD editable again",
+                           Commands::editAgain),
+               parsed, "PROJECT", project);
+
     addMaster (addCommand (app, parsed, "preflight", "Measure the audio and check the master against the plant's rules",
                            Commands::preflight),
                parsed, "MASTER", either);

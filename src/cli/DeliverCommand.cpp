@@ -159,7 +159,7 @@ CommandResult Commands::deliver (const CommandContext& context)
         return failedWith();
 
     // The project runs the jobs and keeps the rules of its stages, as in the window.
-    Project project (static_cast<MasterType> (master.state.masterType));
+    Project project (static_cast<MasterType> (master.state.masterType), Project::ScratchAudio::leftAlone);
     project.restoreStage (master.state.stage, master.state.testCdBurned);
     if (master.getImageFolder() != juce::File() && ! studioImageMayGo (context, master.getImageFolder()))
         return failedWith();

@@ -175,19 +175,24 @@ bool CDTextSheet::perform (const CDTextBlocks& before, const CDTextBlocks& after
     return true;
 }
 
-bool CDTextSheet::setTexts (const std::vector<Cell>& cells)
+std::optional<CDTextBlocks> CDTextSheet::textsWith (const std::vector<Cell>& cells) const
 {
-    const auto before = CDTextBlocks::of (disc);
-    auto after = before;
+    auto after = CDTextBlocks::of (disc);
     for (const auto& cell : cells)
     {
         if (! isEditable (cell.row, cell.column) || getText (cell.row, cell.column) == cell.text)
             continue;
         if (problemWith (cell.row, cell.column, cell.text).isNotEmpty())
-            return false;
+            return std::nullopt;
         applyTo (after, cell, getShownBlock());
     }
-    return perform (before, after, "Change CD text data");
+    return after;
+}
+
+bool CDTextSheet::setTexts (const std::vector<Cell>& cells)
+{
+    const auto after = textsWith (cells);
+    return after.has_value() && perform (CDTextBlocks::of (disc), *after, "Change CD text data");
 }
 
 bool CDTextSheet::setBlocks (const std::vector<BlockCells>& blocks)

@@ -5,6 +5,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
 #include <vector>
 
 class Project;
@@ -74,6 +75,10 @@ public:
     // hold the text already are left out; false, with nothing changed, when any text has a
     // problem or the project refuses the edit.
     bool setTexts (const std::vector<Cell>& cells);
+
+    // Every block's texts as setTexts would leave them, for an edit that changes more than texts;
+    // none when any text has a problem.
+    std::optional<CDTextBlocks> textsWith (const std::vector<Cell>& cells) const;
 
     // The cells of one block in a given character set.
     struct BlockCells

@@ -49,10 +49,25 @@ std::vector<Duplicate> duplicateIsrcs (const CDItem& disc)
     return duplicates;
 }
 
+const juce::String invalidIsrcText {
+    "Invalid ISRC format, use CCXXXYYNNNNN, where CC is the 2-character country code (uppercase), XXX is the "
+    "alphanumeric registrant code (uppercase), YY are the last two digits of the year and NNNNN is a unique 5-digit "
+    "number."
+};
+
 bool isValidUpc (const juce::String& code)
 {
     return code.length() == 13 && code.containsOnly ("0123456789")
            && code[12] - '0' == DiscCheck::eanCheckDigit (code.substring (0, 12));
+}
+
+juce::String upcCheckNote (const juce::String& digits)
+{
+    if (digits.length() != 13 || ! digits.containsOnly ("0123456789") || isValidUpc (digits))
+        return {};
+    return "The check digit of the UPC/EAN " + digits + " is "
+           + juce::String (DiscCheck::eanCheckDigit (digits.substring (0, 12))) + ", not "
+           + digits.getLastCharacters (1) + ".";
 }
 
 int designationStep()

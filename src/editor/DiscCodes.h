@@ -34,8 +34,15 @@ struct Duplicate
 // The tracks whose ISRC an earlier track holds already.
 std::vector<Duplicate> duplicateIsrcs (const CDItem& disc);
 
+// What the track table says of an ISRC it cannot take.
+extern const juce::String invalidIsrcText;
+
 // 13 digits whose last is the EAN-13 check digit of the others.
 bool isValidUpc (const juce::String& code);
+
+// What is wrong with the check digit of 13 digits, as the MCN field tells it; empty when nothing is
+// or the text is not 13 digits.
+juce::String upcCheckNote (const juce::String& digits);
 
 // The step between designation codes that the "incISRC" setting asks for: 1, 10 or 100.
 int designationStep();

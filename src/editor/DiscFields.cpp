@@ -168,13 +168,7 @@ void DiscFields::commitTexts()
 
 juce::String DiscFields::mcnCheckNote() const
 {
-    const auto digits = mcnEditor.getText().removeCharacters ("-");
-    if (! isDigits (digits, 13) || DiscCodes::isValidUpc (digits))
-        return {};
-
-    return "The check digit of the UPC/EAN " + digits + " is "
-           + juce::String (DiscCheck::eanCheckDigit (digits.substring (0, 12))) + ", not "
-           + digits.getLastCharacters (1) + ".";
+    return DiscCodes::upcCheckNote (mcnEditor.getText().removeCharacters ("-"));
 }
 
 // Return leaves the field for the screen, which commits its text.

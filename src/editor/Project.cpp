@@ -50,12 +50,18 @@ void DiscEdit::rename (const juce::String& name)
 }
 
 //==================================================================================================
-Project::Project (MasterType type) : masterType (type) {}
+Project::Project (MasterType type, ScratchAudio scratch) : masterType (type), scratchAudio (scratch) {}
 
 Project::~Project()
 {
     jassert (runningJob == nullptr);
-    getScratchAudioFile().deleteFile();
+    discardScratchAudio();
+}
+
+void Project::discardScratchAudio() const
+{
+    if (scratchAudio == ScratchAudio::owned)
+        getScratchAudioFile().deleteFile();
 }
 
 juce::File Project::getTemporaryFolder() { return juce::File::getSpecialLocation (juce::File::tempDirectory); }
@@ -102,7 +108,7 @@ void Project::discReplaced()
 void Project::clearDisc()
 {
     disc.reset();
-    getScratchAudioFile().deleteFile();
+    discardScratchAudio();
     discReplaced();
     tell (wholeDisc);
 }

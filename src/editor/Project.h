@@ -72,7 +72,16 @@ private:
 class Project : public JobStarter, private DiscView
 {
 public:
-    explicit Project (MasterType type = MasterType::files);
+    // Whose the scratch audio file is (a CD copied in the window keeps its audio there until the
+    // project is finished): the window's project owns it; a project of the command line, which runs
+    // beside the window, leaves it alone.
+    enum class ScratchAudio
+    {
+        owned,
+        leftAlone
+    };
+
+    explicit Project (MasterType type = MasterType::files, ScratchAudio scratch = ScratchAudio::owned);
     ~Project() override;
 
     MasterType getMasterType() const { return masterType; }
@@ -196,10 +205,12 @@ private:
     void discTextsChanged() override;
     void edited();
     void tell (int changes);
+    void discardScratchAudio() const;
 
     CDItem disc;
     juce::UndoManager undoManager { 30000, 30 };
     MasterType masterType;
+    const ScratchAudio scratchAudio;
     ClientDetails client;
     std::optional<ClientApproval> approval;
     ProjectStage stage = ProjectStage::editing;

@@ -106,7 +106,7 @@ bool ProjectMaster::finish (UserInteraction& ui)
 
     if (previous != juce::File() && previous.isDirectory())
         previous.deleteRecursively();
-    Project::getScratchAudioFile().deleteFile();
+    project.discardScratchAudio();
     project.recordFinished();
     return true;
 }

@@ -212,9 +212,7 @@ void TableEditor::commitIsrc()
 
     if (code.isNotEmpty() && ! TextPatterns::isValidIsrc (code))
     {
-        ui.showError ("Invalid ISRC format, use CCXXXYYNNNNN, where CC is the 2-character country code (uppercase), "
-                      "XXX is the alphanumeric registrant code (uppercase), YY are the last two digits of the year and "
-                      "NNNNN is a unique 5-digit number.");
+        ui.showError (DiscCodes::invalidIsrcText);
         return;
     }
 

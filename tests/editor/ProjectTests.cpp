@@ -1,4 +1,5 @@
 #include "disc/UndoableActions.h"
+#include "editor/FieldChanges.h"
 #include "editor/Project.h"
 
 #include "support/DiscFixtures.h"
@@ -94,4 +95,29 @@ TEST_F (ProjectTest, RunningWorkRefusesEditsAndIsStoppedForQuitting)
     ui.clear();
     EXPECT_FALSE (retitle (project, "Two"));
     EXPECT_TRUE (ui.getSummaries().isEmpty());
+}
+
+// Texts and codes set by name are one edit, undone as one; one refused change refuses them all.
+TEST_F (ProjectTest, FieldsSetByNameAreOneUndoableEditOrNone)
+{
+    using FieldChanges::Field;
+    const auto& disc = project.getDisc();
+    ASSERT_TRUE (FieldChanges::apply (project, { { 0, Field::title, "Album" },
+                                                 { 0, Field::code, "4006-381333931" },
+                                                 { 1, Field::composer, "Someone" },
+                                                 { 1, Field::code, "gb-abc-26-00001" } }));
+    EXPECT_EQ (disc.title, "Album");
+    EXPECT_EQ (disc.mcn, "4006381333931");
+    EXPECT_EQ (disc.getTrackStart (1)->composer, "Someone");
+    EXPECT_EQ (disc.pregapItem->isrc, "GBABC2600001"); // track 1's first row
+    EXPECT_EQ (project.getUndoDescriptions().size(), 1);
+
+    ASSERT_TRUE (project.undo());
+    EXPECT_EQ (disc.title + disc.mcn + disc.getTrackStart (1)->composer + disc.getISRC (1), "");
+
+    EXPECT_FALSE (FieldChanges::apply (project, { { 0, Field::title, "Album" }, { 1, Field::code, "GBABC260001" } }));
+    EXPECT_EQ (disc.title, "");
+    EXPECT_FALSE (project.canUndo());
+    EXPECT_EQ (ui.getSummaries().size(), 1);
+    EXPECT_TRUE (ui.getSummaries()[0].startsWith ("Error!: Invalid ISRC format, use CCXXXYYNNNNN"));
 }
