@@ -1,6 +1,7 @@
 #include "editor/ProjectSteps.h"
 #include "formats/ProjectFile.h"
 
+#include "cli/TavloProcess.h"
 #include "support/MainScreenFixture.h"
 
 namespace
@@ -64,8 +65,9 @@ protected:
 };
 } // namespace
 
-// The cell editor, a drop, the context menu, Load Files, the disc fields and undo: none changes a
-// project reopened after its test CD, and a cell typed for the project before commits into neither.
+// The cell editor, a drop, the context menu, Load Files, the disc fields, undo and the command line
+// beside the window: none changes a project reopened after its test CD, and a cell typed for the
+// project before commits into neither.
 TEST_F (ProjectLock, AReopenedLockedProjectTakesNoEditFromAnyView)
 {
     writeProject (ProjectStage::testCdBurned, true);
@@ -112,6 +114,14 @@ TEST_F (ProjectLock, AReopenedLockedProjectTakesNoEditFromAnyView)
     EXPECT_TRUE (s.getAlbumTitleEditor().isReadOnly());
     EXPECT_FALSE (s.getDocument().hasChanged());
     command (MainCommands::saveProjectCommand);
+    EXPECT_EQ (projectFile.loadFileAsString(), savedBytes);
+
+    const auto home = folder / "home";
+    ASSERT_TRUE (home.createDirectory().wasOk());
+    const auto typedInAScript =
+        TavloProcess::run ({ "set", projectFile.getFullPathName(), "disc.title=Late album" }, home);
+    EXPECT_EQ (typedInAScript.exitCode, 1);
+    EXPECT_EQ (typedInAScript.err, "error:" + burnedRefusal.fromFirstOccurrenceOf ("Error!:", false, false) + "\n");
     EXPECT_EQ (projectFile.loadFileAsString(), savedBytes);
 }
 
