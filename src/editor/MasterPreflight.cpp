@@ -24,7 +24,10 @@ private:
             progress.setProgress (preflight.getProgress());
             juce::Thread::sleep (20);
         }
-        return preflight.isDone() ? JobResult::succeeded : JobResult::cancelled;
+        if (! preflight.isDone())
+            return JobResult::cancelled;
+        progress.setProgress (1.0);
+        return JobResult::succeeded;
     }
 
     const MasterPreflight& preflight;

@@ -52,7 +52,13 @@ TEST_F (DeliverCommand, SendsTheMasterAndItsPreflightAndTellsThePlant)
     const auto run = deliver ({ "--agree", "--yes", "--job", "AB12345-2", "--plain" });
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.out.contains ("Upload registered.")) << run.out;
-    // Every step of the delivery ends where it got to: the preflight's file sent, the plant told.
+    // Every step of the delivery ends where it got to: the audio measured, the preflight's file sent,
+    // the plant told.
+    juce::StringArray preflightLines;
+    for (const auto& line : juce::StringArray::fromLines (run.err))
+        if (line.startsWith ("preflight: "))
+            preflightLines.add (line);
+    EXPECT_EQ (preflightLines.strings.getLast(), "preflight: 100% (00:00:00 left)") << run.err;
     EXPECT_TRUE (run.err.endsWith ("deliver: Checking the master on the server...\n"
                                    "deliver: Uploading AB12345-preflight.txt...\n"
                                    "deliver: 100% (00:00:00 left)\n"
