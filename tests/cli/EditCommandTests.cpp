@@ -81,6 +81,13 @@ TEST_F (EditCommand, SetsTheDiscsAndTracksTextsAndCodesInTheFile)
     const auto scratchAudio = home.getChildFile ("tmp").getChildFile ("audio.wav");
     ASSERT_TRUE (scratchAudio.create().wasOk());
 
+    // A value set and set back leaves the bytes the program saved: nothing else of the project
+    // changes on the way.
+    const auto asSaved = md5sum();
+    EXPECT_EQ (set ({ "track2.performer=Someone" }).exitCode, 0);
+    EXPECT_EQ (set ({ "track2.performer=" }).exitCode, 0);
+    EXPECT_EQ (md5sum(), asSaved);
+
     const auto run = set ({ "disc.title=Blue = Green", "disc.performer=X", "disc.mcn=4006-381333931",
                             "disc.songwriter=Writer", "track2.title=Song two", "track2.performer=P2",
                             "track2.isrc=gb-abc-26-00001", "track1.composer=Comp", "track1.isrc=", "--json" });
