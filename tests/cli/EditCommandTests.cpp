@@ -128,6 +128,8 @@ TEST_F (EditCommand, SetsTheDiscsAndTracksTextsAndCodesInTheFile)
     const auto doubtful = set ({ "disc.mcn=4006381333932" });
     EXPECT_EQ (doubtful.exitCode, 0);
     EXPECT_EQ (doubtful.err, "warning: The check digit of the UPC/EAN 4006381333932 is 1, not 2.\n");
+    EXPECT_EQ (doubtful.out, "disc.mcn: \"4006381333931\" -> \"4006381333932\"\nThe project "
+                                 + project.getFullPathName() + " was saved.\n");
     EXPECT_EQ (xpath ("//DISC/@mcn"), "4006381333932");
 
     // Values the fields hold already change nothing, not even the file's bytes.
