@@ -1,5 +1,6 @@
 #include "disc/CDTextBlock.h"
 
+#include "disc/CDItem.h"
 #include "disc/TextPatterns.h"
 
 #include <tuple>
@@ -21,6 +22,14 @@ bool CDTextBlock::canHold (juce::juce_wchar c) const
     return characterCode == ascii ? isASCIIChar ((wchar_t) c) : isLatin1Char ((wchar_t) c);
 }
 
+bool CDTextBlock::canHoldText (const juce::String& text) const
+{
+    for (auto c : text)
+        if (! canHold (c))
+            return false;
+    return true;
+}
+
 juce::String CDTextBlock::problemWith (const juce::String& text) const
 {
     for (auto c : text)
@@ -29,6 +38,11 @@ juce::String CDTextBlock::problemWith (const juce::String& text) const
                                                 + juce::String::charToString (c) + "\" is not in it."
                                           : juce::String ("Only ISO 8859-1 characters accepted.");
     return {};
+}
+
+juce::String CDTextBlock::languageName() const
+{
+    return languageCode == 0 ? juce::String ("no language") : CDItem::getLanguageText (languageCode);
 }
 
 juce::String CDTextBlock::characterSetName (int code)

@@ -25,6 +25,7 @@ struct CDTextStrings
     }
 
     bool isEmpty() const;
+    juce::StringArray all() const { return { title, performer, songwriter, composer, arranger, message }; }
     bool operator== (const CDTextStrings& other) const;
     bool operator!= (const CDTextStrings& other) const { return ! operator== (other); }
 };
@@ -46,11 +47,16 @@ struct CDTextBlock
     int languageCode = english;
     int characterCode = iso8859_1;
 
-    // Whether a character can stand in a text of the block: printable ISO 8859-1 or ASCII.
+    // Whether a character can stand in a text of the block: printable ISO 8859-1 or ASCII. The one
+    // rule for the editor's marks, the disc check and the writer's "?".
     bool canHold (juce::juce_wchar c) const;
+    bool canHoldText (const juce::String& text) const;
 
     // Why a text cannot stand in the block ("... is not an ASCII character."); empty when it can.
     juce::String problemWith (const juce::String& text) const;
+
+    // The block's language as the user sees it: "German", or "no language".
+    juce::String languageName() const;
 
     // The name of a character set as the user sees it: "ISO 8859-1", "ASCII", "MS-JIS", "Korean".
     static juce::String characterSetName (int code);

@@ -34,17 +34,7 @@ bool matchesWhole (const juce::String& text, const wchar_t* pattern)
     return boost::regex_match (wide, compiled (pattern));
 }
 
-bool isPrintableLatin1 (const juce::String& text)
-{
-    for (auto c : text)
-        if (! isLatin1Char ((wchar_t) c))
-            return false;
-    return true;
-}
-
 bool fitsCDTextLength (const juce::String& text) { return matchesWhole (text, L"^.{0,160}$"); }
-
-bool isValidCDText (const juce::String& text) { return fitsCDTextLength (text) && isPrintableLatin1 (text); }
 
 bool isValidIsrc (const juce::String& code)
 {

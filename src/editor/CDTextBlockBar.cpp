@@ -65,9 +65,7 @@ CDTextBlockBar::CDTextBlockBar (CDTextSheet& sheetToEdit, Callbacks actions)
 juce::String CDTextBlockBar::blockName (const CDTextSheet& sheet, int block)
 {
     const auto texts = sheet.getBlock (block);
-    const auto language =
-        texts.languageCode == 0 ? juce::String ("no language") : CDItem::getLanguageText (texts.languageCode);
-    return "Block " + juce::String (block) + ": " + language + " ("
+    return "Block " + juce::String (block) + ": " + texts.languageName() + " ("
            + CDTextBlock::characterSetName (texts.characterCode) + ")";
 }
 

@@ -19,17 +19,13 @@ enum Question
     numQuestions
 };
 
-bool textsAreLatin1 (const juce::StringArray& texts)
+// The disc's own texts in one block: the six, the identification and the genre's supplementary text.
+juce::StringArray discTextsOf (const CDTextBlock& block)
 {
-    for (const auto& text : texts)
-        if (! TextPatterns::isPrintableLatin1 (text))
-            return false;
-    return true;
-}
-
-juce::StringArray textsOf (const IndexItem& item)
-{
-    return { item.title, item.performer, item.songwriter, item.composer, item.arranger, item.message };
+    auto texts = block.texts.all();
+    texts.add (block.identification);
+    texts.add (block.genreText);
+    return texts;
 }
 
 class Check
@@ -79,9 +75,9 @@ private:
             if (! checkRow (*row))
                 return false;
 
-        if (! textsAreLatin1 (
-                { disc.title, disc.performer, disc.songwriter, disc.composer, disc.arranger, disc.message }))
-            return refuse ("Disc has non ISO 8859-1 character(s) in CD text.");
+        if (const auto problem = characterProblem ([] (const CDTextBlock& block, int) { return discTextsOf (block); });
+            problem.isNotEmpty())
+            return refuse ("Disc" + problem);
 
         if (const auto excess = disc.hasCDText() ? disc.getCDTextExcessCharacters() : 0; excess > 0)
             return refuse (CDItem::cdTextTooLongText (excess));
@@ -174,11 +170,30 @@ private:
         if (item.folder.isNotEmpty() && item.fileName.isNotEmpty() && ! juce::File (item.getFullPath()).exists())
             return refuse ("File " + item.getFullPath() + " does not exist.");
 
-        if (! textsAreLatin1 (textsOf (item)))
-            return refuse (track + " has non ISO 8859-1 character(s) in CD text.");
+        if (const auto problem = characterProblem ([&item] (const CDTextBlock&, int block)
+                                                   { return CDItem::getTrackTexts (item, block).all(); });
+            problem.isNotEmpty())
+            return refuse (track + problem);
 
         previousTrack = item.trackNumber;
         return true;
+    }
+
+    // " has non ISO 8859-1 character(s) in CD text." for the first block whose character set cannot
+    // hold one of the texts; later blocks are named: "... in CD text block 2 (German).".
+    juce::String characterProblem (const std::function<juce::StringArray (const CDTextBlock&, int)>& textsIn) const
+    {
+        for (int index = 0; index < disc.getCDTextBlockCount(); ++index)
+        {
+            const auto block = disc.getCDTextBlock (index);
+            for (const auto& text : textsIn (block, index))
+                if (! block.canHoldText (text))
+                    return " has non " + CDTextBlock::characterSetName (block.characterCode)
+                           + " character(s) in CD text"
+                           + (index > 0 ? " block " + juce::String (index) + " (" + block.languageName() + ")" : "")
+                           + ".";
+        }
+        return {};
     }
 
     CDItem& disc;

@@ -91,7 +91,9 @@ void DiscFields::textEditorTextChanged (juce::TextEditor& field)
         return;
     }
 
-    const bool valid = TextPatterns::isValidCDText (field.getText());
+    // The fields show block 0: its character set decides, as in the table and the CD-Text window.
+    const auto text = field.getText();
+    const bool valid = TextPatterns::fitsCDTextLength (text) && project.getDisc().getCDTextBlock (0).canHoldText (text);
     markValid (field, valid);
     if (valid)
         acceptedText();

@@ -65,11 +65,6 @@ juce::String firstOffendingCharacter (const juce::StringArray& texts)
                 return juce::String::charToString (c);
     return {};
 }
-
-juce::StringArray textsOf (const IndexItem& item)
-{
-    return { item.title, item.performer, item.songwriter, item.composer, item.arranger, item.message };
-}
 } // namespace
 
 PreflightChecks::PreflightChecks (const CDItem& d, const PlantRules& r, PreflightReport& out)
@@ -169,9 +164,9 @@ void PreflightChecks::cdTextCharacters()
         allAscii = false;
     };
 
-    check (0, { disc.title, disc.performer, disc.songwriter, disc.composer, disc.arranger, disc.message });
+    check (0, CDTextStrings::of (disc).all());
     for (int row = 0; row < disc.getItemSize(); ++row)
-        check (disc.getItem (row)->trackNumber, textsOf (*disc.getItem (row)));
+        check (disc.getItem (row)->trackNumber, CDTextStrings::of (*disc.getItem (row)).all());
 
     if (allAscii)
         add (Mark::pass, "CD-Text", 0, -1, "Every CD-Text is in ASCII characters.");

@@ -247,9 +247,10 @@ bool TableEditor::checkCDText (const juce::String& text)
         return false;
     }
 
-    if (! TextPatterns::isPrintableLatin1 (text))
+    // The table shows block 0: its character set decides.
+    if (const auto problem = disc->getCDTextBlock (0).problemWith (text); problem.isNotEmpty())
     {
-        ui.showError ("Only ISO 8859-1 characters accepted.");
+        ui.showError (problem);
         return false;
     }
 

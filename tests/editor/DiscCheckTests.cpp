@@ -284,6 +284,95 @@ INSTANTIATE_TEST_SUITE_P (Cases, RowRules, ::testing::Range (0, (int) rowCases()
                                   .toStdString();
                           });
 
+// Each block holds its texts to its own character set, by the format's definition: ASCII is codes 32
+// to 126, ISO 8859-1 adds 160 to 255. Block 0 keeps its message; later blocks are named. The window's
+// cells mark exactly the texts the check refuses.
+enum class Field
+{
+    trackTitle,
+    discPerformer,
+    identification,
+    genreText
+};
+
+struct CharacterCase
+{
+    const char* name;
+    int block; // 0, or 2 behind a clean German block 1
+    int characterCode;
+    Field field;
+    const char* utf8;
+    const char* message; // empty: the disc passes
+};
+
+void PrintTo (const CharacterCase& c, std::ostream* out) { *out << c.name; }
+
+class CharacterSets : public DiscCheckTest, public ::testing::WithParamInterface<CharacterCase>
+{
+};
+
+TEST_P (CharacterSets, EveryBlockHoldsItsTextsToItsOwnCharacterSet)
+{
+    const auto& c = GetParam();
+    const auto text = juce::String::fromUTF8 (c.utf8);
+    addTracks (1);
+
+    disc.otherCDTextBlocks.resize (2);
+    disc.otherCDTextBlocks[0].languageCode = 0x08;
+    disc.otherCDTextBlocks[0].texts.title = juce::String::fromUTF8 ("Stra\xc3\x9f"
+                                                                    "e");
+    disc.otherCDTextBlocks[1].languageCode = 0x0f;
+
+    auto block = disc.getCDTextBlock (c.block);
+    block.characterCode = c.characterCode;
+    if (c.field == Field::discPerformer)
+        block.texts.performer = text;
+    else if (c.field == Field::identification)
+        block.identification = text;
+    else if (c.field == Field::genreText)
+        block.genreText = text;
+    disc.setCDTextBlock (c.block, block);
+
+    if (c.field == Field::trackTitle)
+    {
+        auto trackTexts = CDItem::getTrackTexts (*disc.items[0], c.block);
+        trackTexts.title = text;
+        CDItem::setTrackTexts (*disc.items[0], c.block, trackTexts);
+    }
+
+    const juce::String expected (c.message);
+    EXPECT_EQ (check(), expected.isEmpty() ? 1 : 0);
+    EXPECT_EQ (ui.getSummaries(), expected.isEmpty() ? juce::StringArray() : juce::StringArray (expected));
+    EXPECT_EQ (block.problemWith (text).isEmpty(), expected.isEmpty()) << "the window's mark";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, CharacterSets,
+    ::testing::Values (CharacterCase { "Latin1Block0Valid", 0, CDTextBlock::iso8859_1, Field::trackTitle,
+                                       "Caf\xc3\xa9 \xc3\xbf\xc2\xa0~", "" },
+                       CharacterCase { "Latin1Block0C1Control", 0, CDTextBlock::iso8859_1, Field::trackTitle,
+                                       "\xc2\x9f", "Error!: Track 1 has non ISO 8859-1 character(s) in CD text." },
+                       CharacterCase { "AsciiBlock0Accent", 0, CDTextBlock::ascii, Field::trackTitle, "Caf\xc3\xa9",
+                                       "Error!: Track 1 has non ASCII character(s) in CD text." },
+                       CharacterCase { "AsciiBlock0Valid", 0, CDTextBlock::ascii, Field::discPerformer, " ~ plain",
+                                       "" },
+                       CharacterCase { "AsciiBlock0Identification", 0, CDTextBlock::ascii, Field::identification,
+                                       "\xc2\xa0", "Error!: Disc has non ASCII character(s) in CD text." },
+                       CharacterCase { "Latin1Block2Valid", 2, CDTextBlock::iso8859_1, Field::trackTitle,
+                                       "Stra\xc3\x9f"
+                                       "e \xc3\xbf",
+                                       "" },
+                       CharacterCase { "Latin1Block2Euro", 2, CDTextBlock::iso8859_1, Field::trackTitle, "\xe2\x82\xac",
+                                       "Error!: Track 1 has non ISO 8859-1 character(s) in CD text block 2 (French)." },
+                       CharacterCase { "Latin1Block2GenreText", 2, CDTextBlock::iso8859_1, Field::genreText, "\xc4\x80",
+                                       "Error!: Disc has non ISO 8859-1 character(s) in CD text block 2 (French)." },
+                       CharacterCase { "AsciiBlock2Accent", 2, CDTextBlock::ascii, Field::trackTitle, "Caf\xc3\xa9",
+                                       "Error!: Track 1 has non ASCII character(s) in CD text block 2 (French)." },
+                       CharacterCase { "AsciiBlock2Delete", 2, CDTextBlock::ascii, Field::discPerformer, "a\x7f",
+                                       "Error!: Disc has non ASCII character(s) in CD text block 2 (French)." },
+                       CharacterCase { "AsciiBlock2Valid", 2, CDTextBlock::ascii, Field::identification, "~", "" }),
+    [] (const ::testing::TestParamInfo<CharacterCase>& param) { return std::string (param.param.name); });
+
 TEST_F (DiscCheckTest, TrackOnesPregapCountsTowardsItsFourSeconds)
 {
     add (1, 1, 150);
