@@ -278,7 +278,7 @@ TEST_F (CellEditor, TitlesFromFileNamesLeaveOutTrackNumbers)
                                               "2Pac Live", "Untitled" }));
 }
 
-TEST_F (CellEditor, TitlesMustBeShortPrintableLatin1)
+TEST_F (CellEditor, TitlesMustBeShortAndInBlockZerosCharacterSet)
 {
     tracks ({ 400 });
     edit (1, CustomGridModel::titleColumn, "Before");
@@ -297,8 +297,19 @@ TEST_F (CellEditor, TitlesMustBeShortPrintableLatin1)
 
     edit (1, CustomGridModel::titleColumn, juce::String::repeatedString ("y", 160));
     EXPECT_EQ (disc().items[0]->title.length(), 160);
-    edit (1, CustomGridModel::titleColumn, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
-    EXPECT_EQ (disc().items[0]->title, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+    const juce::String cafe (juce::CharPointer_UTF8 ("Caf\xc3\xa9"));
+    edit (1, CustomGridModel::titleColumn, cafe);
+    EXPECT_EQ (disc().items[0]->title, cafe);
+
+    // The table shows block 0: in ASCII it takes what the CD-Text window takes there.
+    disc().characterCode = CDTextBlock::ascii;
+    ui.clear();
+    edit (1, CustomGridModel::titleColumn, cafe + "!");
+    EXPECT_EQ (
+        ui.getSummaries(),
+        juce::StringArray (juce::String (juce::CharPointer_UTF8 (
+            "Error!: Only ASCII characters accepted: this block's character set is ASCII, \"\xc3\xa9\" is not in it."))));
+    EXPECT_EQ (disc().items[0]->title, cafe);
 }
 
 TEST_F (CellEditor, TrackOnesPerformerCanGoToEveryTrackAndTheDisc)
