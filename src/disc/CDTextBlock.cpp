@@ -17,9 +17,11 @@ bool CDTextStrings::isEmpty() const { return *this == CDTextStrings(); }
 
 bool CDTextStrings::operator== (const CDTextStrings& other) const { return tied (*this) == tied (other); }
 
-bool CDTextBlock::canHold (juce::juce_wchar c) const
+bool CDTextBlock::canHold (juce::juce_wchar c) const { return isInCharacterSet (characterCode, c); }
+
+bool CDTextBlock::isInCharacterSet (int code, juce::juce_wchar c)
 {
-    return characterCode == ascii ? isASCIIChar ((wchar_t) c) : isLatin1Char ((wchar_t) c);
+    return code == ascii ? isASCIIChar ((wchar_t) c) : isLatin1Char ((wchar_t) c);
 }
 
 bool CDTextBlock::canHoldText (const juce::String& text) const

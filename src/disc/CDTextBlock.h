@@ -51,6 +51,7 @@ struct CDTextBlock
     // rule for the editor's marks, the disc check and the writer's "?".
     bool canHold (juce::juce_wchar c) const;
     bool canHoldText (const juce::String& text) const;
+    static bool isInCharacterSet (int characterCode, juce::juce_wchar c);
 
     // Why a text cannot stand in the block ("... is not an ASCII character."); empty when it can.
     juce::String problemWith (const juce::String& text) const;

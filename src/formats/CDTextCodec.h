@@ -1,10 +1,13 @@
 #pragma once
 
+#include "disc/IndexItem.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-// The pack layout of CD-Text files (CDTEXT.BIN), shared by the codec of CDItem and its tests.
+// The pack layout of CD-Text files (CDTEXT.BIN), shared by the writer (CDTextWriter.cpp,
+// CDTextPackEncoder), the reader (CDTextReader) and their tests.
 namespace CDText
 {
 constexpr int packSize = 18;
@@ -33,6 +36,25 @@ constexpr std::uint8_t sizeInformation = 0x8f;
 constexpr std::uint8_t doubleByteFlag = 0x80;
 
 using Pack = std::array<std::uint8_t, packSize>;
+
+// The six texts the disc and every track carry, each in packs of its own type.
+struct TextKind
+{
+    std::uint8_t type;
+    juce::String CDTextStrings::*text;
+    const char* name; // as the reader's CRC warning calls it
+};
+
+extern const std::array<TextKind, 6> textKinds;
+
+// A string of its own, in titles and the other texts of the tracks: the same text as the previous one.
+constexpr std::uint8_t tab = 0x09;
+
+// The genre's packs begin with its code in two bytes, then its text.
+constexpr int genreCodeBytes = 2;
+
+// A track's texts live on its index-1 item.
+inline bool startsTrack (const IndexItem& item) { return item.indexNumber == 1; }
 
 // The CRC a pack carries over its first 16 bytes: CRC-16 with polynomial 0x1021, initial value 0,
 // most significant bit first, inverted (CRC-16/GSM).
