@@ -150,23 +150,29 @@ void PreflightChecks::trackLengths()
 void PreflightChecks::cdTextCharacters()
 {
     if (! rules.asciiOnly)
-        return; // the disc check holds every text to ISO 8859-1
+        return; // the disc check holds every block to its own character set
 
     bool allAscii = true;
-    const auto check = [&] (int track, const juce::StringArray& texts)
+    for (int block = 0; block < disc.getCDTextBlockCount(); ++block)
     {
-        const auto offending = firstOffendingCharacter (texts);
-        if (offending.isEmpty())
-            return;
-        add (Mark::error, "CD-Text", track, track > 0 ? firstFrameOf (track) : -1,
-             (track > 0 ? "Track " + juce::String (track) : juce::String ("The disc")) + " has CD-Text with \""
-                 + offending + "\": the plant takes ASCII characters only.");
-        allAscii = false;
-    };
+        const auto texts = disc.getCDTextBlock (block);
+        const auto inBlock =
+            block == 0 ? juce::String() : " in block " + juce::String (block) + " (" + texts.languageName() + ")";
+        const auto check = [&] (int track, const juce::StringArray& strings)
+        {
+            const auto offending = firstOffendingCharacter (strings);
+            if (offending.isEmpty())
+                return;
+            add (Mark::error, "CD-Text", track, track > 0 ? firstFrameOf (track) : -1,
+                 (track > 0 ? "Track " + juce::String (track) : juce::String ("The disc")) + " has CD-Text with \""
+                     + offending + "\"" + inBlock + ": the plant takes ASCII characters only.");
+            allAscii = false;
+        };
 
-    check (0, CDTextStrings::of (disc).all());
-    for (int row = 0; row < disc.getItemSize(); ++row)
-        check (disc.getItem (row)->trackNumber, CDTextStrings::of (*disc.getItem (row)).all());
+        check (0, texts.texts.all());
+        for (int row = 0; row < disc.getItemSize(); ++row)
+            check (disc.getItem (row)->trackNumber, CDItem::getTrackTexts (*disc.getItem (row), block).all());
+    }
 
     if (allAscii)
         add (Mark::pass, "CD-Text", 0, -1, "Every CD-Text is in ASCII characters.");

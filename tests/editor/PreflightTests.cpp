@@ -151,6 +151,20 @@ TEST (Preflight, EachRuleAtItsLimitAndOnePast)
           "CD-Text",
           juce::String (juce::CharPointer_UTF8 ("Track 1 has CD-Text with \"\xc3\xa9\": the plant takes ASCII "
                                                 "characters only.")) },
+        { "Latin-1 CD-Text of a later block where ASCII is asked",
+          { { "cdtextcharset", "ascii" } },
+          [] (Master& m)
+          {
+              m.disc.otherCDTextBlocks.resize (2);
+              m.disc.otherCDTextBlocks[1].languageCode = 0x08;
+              CDTextStrings texts;
+              texts.performer = juce::String (juce::CharPointer_UTF8 ("Die \xc3\x84rzte"));
+              CDItem::setTrackTexts (*m.disc.items[1], 2, texts);
+          },
+          Mark::error,
+          "CD-Text",
+          juce::String (juce::CharPointer_UTF8 ("Track 2 has CD-Text with \"\xc3\x84\" in block 2 (German): the plant "
+                                                "takes ASCII characters only.")) },
 
         { "ISRCs required",
           { { "isrcrequired", "1" } },
