@@ -47,9 +47,6 @@ struct TextKind
 
 extern const std::array<TextKind, 6> textKinds;
 
-// A string of its own, in titles and the other texts of the tracks: the same text as the previous one.
-constexpr std::uint8_t tab = 0x09;
-
 // The genre's packs begin with its code in two bytes, then its text.
 constexpr int genreCodeBytes = 2;
 

@@ -10,6 +10,7 @@ using namespace CDText;
 
 namespace
 {
+constexpr std::uint8_t tab = 0x09; // a string of its own: the same text as the previous one
 constexpr int firstReservedGenre = CDItem::lastGenreCode + 1;
 constexpr int firstLanguageByte = 4; // data byte of the third size-information pack: block 0's language
 constexpr int maximumBlocks = CDTextBlock::maximumBlocks;
