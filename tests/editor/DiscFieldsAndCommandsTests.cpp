@@ -103,6 +103,13 @@ TEST_F (DiscFields, TitlesAreCheckedAsTheyAreTyped)
         replace (title, text);
         EXPECT_EQ (markedInvalid (title), ! valid) << text;
     }
+
+    // The fields show block 0: in ASCII they take what the CD-Text window takes there.
+    disc().characterCode = CDTextBlock::ascii;
+    replace (title, "Cafe~");
+    EXPECT_FALSE (markedInvalid (title));
+    replace (title, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+    EXPECT_TRUE (markedInvalid (title));
 }
 
 TEST_F (DiscFields, AnInvalidFieldKeepsTheFocusAndRecordsNothing)
