@@ -8,6 +8,7 @@
 
 namespace
 {
+// How often the progress is drawn and Ctrl+C looked for; the wait itself ends as soon as the job does.
 constexpr int loopMilliseconds = 50;
 constexpr int mostRepeatedYes = 3;
 } // namespace
@@ -114,7 +115,7 @@ JobResult TerminalInteraction::runJob (Job& job, const JobWindowOptions&)
     bool stopAsked = false;
     while (job.isRunning())
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (loopMilliseconds);
+        job.waitUntilEnded (loopMilliseconds);
         if (checkInterrupt() && ! stopAsked)
         {
             stopAsked = true;
