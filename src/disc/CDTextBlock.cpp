@@ -70,3 +70,11 @@ bool CDTextBlock::operator== (const CDTextBlock& other) const
            && genreText == other.genreText && languageCode == other.languageCode
            && characterCode == other.characterCode;
 }
+
+juce::StringArray CDTextBlock::discTexts() const
+{
+    auto all = texts.all();
+    all.add (identification);
+    all.add (genreText);
+    return all;
+}

@@ -59,6 +59,9 @@ struct CDTextBlock
     // The block's language as the user sees it: "German", or "no language".
     juce::String languageName() const;
 
+    // The disc's own texts in the block: the six, the identification and the genre's supplementary text.
+    juce::StringArray discTexts() const;
+
     // The name of a character set as the user sees it: "ISO 8859-1", "ASCII", "MS-JIS", "Korean".
     static juce::String characterSetName (int code);
 

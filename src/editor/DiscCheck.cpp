@@ -19,15 +19,6 @@ enum Question
     numQuestions
 };
 
-// The disc's own texts in one block: the six, the identification and the genre's supplementary text.
-juce::StringArray discTextsOf (const CDTextBlock& block)
-{
-    auto texts = block.texts.all();
-    texts.add (block.identification);
-    texts.add (block.genreText);
-    return texts;
-}
-
 class Check
 {
 public:
@@ -75,7 +66,7 @@ private:
             if (! checkRow (*row))
                 return false;
 
-        if (const auto problem = characterProblem ([] (const CDTextBlock& block, int) { return discTextsOf (block); });
+        if (const auto problem = characterProblem ([] (const CDTextBlock& block, int) { return block.discTexts(); });
             problem.isNotEmpty())
             return refuse ("Disc" + problem);
 

@@ -169,7 +169,7 @@ void PreflightChecks::cdTextCharacters()
             allAscii = false;
         };
 
-        check (0, texts.texts.all());
+        check (0, texts.discTexts());
         for (int row = 0; row < disc.getItemSize(); ++row)
             check (disc.getItem (row)->trackNumber, CDItem::getTrackTexts (*disc.getItem (row), block).all());
     }

@@ -165,6 +165,13 @@ TEST (Preflight, EachRuleAtItsLimitAndOnePast)
           "CD-Text",
           juce::String (juce::CharPointer_UTF8 ("Track 2 has CD-Text with \"\xc3\x84\" in block 2 (German): the plant "
                                                 "takes ASCII characters only.")) },
+        { "Latin-1 in the disc's identification where ASCII is asked",
+          { { "cdtextcharset", "ascii" } },
+          [] (Master& m) { m.disc.identification = juce::String (juce::CharPointer_UTF8 ("Se\xc3\xb1or")); },
+          Mark::error,
+          "CD-Text",
+          juce::String (juce::CharPointer_UTF8 ("The disc has CD-Text with \"\xc3\xb1\": the plant takes ASCII "
+                                                "characters only.")) },
 
         { "ISRCs required",
           { { "isrcrequired", "1" } },
