@@ -126,19 +126,7 @@ void CDItem::reset()
 
 void CDItem::copyContentsFrom (const CDItem& other)
 {
-    title = other.title;
-    performer = other.performer;
-    songwriter = other.songwriter;
-    composer = other.composer;
-    arranger = other.arranger;
-    message = other.message;
-    identification = other.identification;
-    genreCode = other.genreCode;
-    genreText = other.genreText;
-    languageCode = other.languageCode;
-    characterCode = other.characterCode;
-    otherCDTextBlocks = other.otherCDTextBlocks;
-    mcn = other.mcn;
+    copyDiscFieldsFrom (other);
 
     pregapItem = createItem (*other.pregapItem);
     leadIn = createItem (*other.leadIn);
@@ -269,13 +257,19 @@ bool CDItem::lastItemPadded() const
     return ! items.isEmpty() && SampleLayout::paddingAfterLastItem (items.getLast()->extraSamples) > 0;
 }
 
-juce::String CDItem::getISRC (int trackNumber) const
+IndexItem* CDItem::getTrackFirstItem (int trackNumber) const
 {
     for (int row = 0; row < getItemSize(); ++row)
         if (getItem (row)->trackNumber == trackNumber)
-            return getItem (row)->isrc;
+            return getItem (row);
 
-    return {};
+    return nullptr;
+}
+
+juce::String CDItem::getISRC (int trackNumber) const
+{
+    const auto* first = getTrackFirstItem (trackNumber);
+    return first != nullptr ? first->isrc : juce::String();
 }
 
 IndexItem* CDItem::getTrackStart (int trackNumber) const

@@ -67,7 +67,9 @@ public:
     void insertPause (int row, int trackNumber, int frames, const juce::String& isrc = {});
     bool lastItemPadded() const;
 
-    // The ISRC of a track: that of its first item in list order (the pregap item for track 1).
+    // The track's first item in list order (the pregap item for track 1), which carries its ISRC;
+    // nullptr when the disc has no such track.
+    IndexItem* getTrackFirstItem (int trackNumber) const;
     juce::String getISRC (int trackNumber) const;
 
     // The track's index-1 item, which carries its CD-Text and its control flags; nullptr when the
@@ -88,6 +90,8 @@ public:
     int getCDTextBlockCount() const { return 1 + (int) otherCDTextBlocks.size(); }
     CDTextBlock getCDTextBlock (int block) const;
     void setCDTextBlock (int block, const CDTextBlock& texts);
+    // The disc's own fields of another disc: every CD-Text block's disc part and the MCN.
+    void copyDiscFieldsFrom (const CDItem& other);
     static CDTextStrings getTrackTexts (const IndexItem& start, int block);
     static void setTrackTexts (IndexItem& start, int block, const CDTextStrings& texts);
 

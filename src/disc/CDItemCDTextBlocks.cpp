@@ -32,6 +32,13 @@ void CDItem::setCDTextBlock (int block, const CDTextBlock& texts)
     characterCode = texts.characterCode;
 }
 
+void CDItem::copyDiscFieldsFrom (const CDItem& other)
+{
+    setCDTextBlock (0, other.getCDTextBlock (0));
+    otherCDTextBlocks = other.otherCDTextBlocks;
+    mcn = other.mcn;
+}
+
 CDTextStrings CDItem::getTrackTexts (const IndexItem& start, int block)
 {
     if (block == 0)

@@ -193,19 +193,7 @@ void CopyJob::readCDText (JobProgress& progress)
 void CopyJob::takeCopy (CDItem& disc) const
 {
     jassert (copied);
-    disc.title = copy.title;
-    disc.performer = copy.performer;
-    disc.songwriter = copy.songwriter;
-    disc.composer = copy.composer;
-    disc.arranger = copy.arranger;
-    disc.message = copy.message;
-    disc.identification = copy.identification;
-    disc.genreCode = copy.genreCode;
-    disc.genreText = copy.genreText;
-    disc.languageCode = copy.languageCode;
-    disc.characterCode = copy.characterCode;
-    disc.otherCDTextBlocks = copy.otherCDTextBlocks;
-    disc.mcn = copy.mcn;
+    disc.copyDiscFieldsFrom (copy);
     disc.pregapItem->isrc = copy.pregapItem->isrc;
     for (const auto* row : copy.items)
         disc.items.add (disc.createItem (*row));

@@ -25,15 +25,6 @@ int sheetRow (const CDItem& disc, int track)
     return -1;
 }
 
-// The row that carries a track's ISRC: its first (the pregap item for track 1).
-IndexItem* firstItemOf (const CDItem& disc, int track)
-{
-    for (int row = 0; row < disc.getItemSize(); ++row)
-        if (disc.getItem (row)->trackNumber == track)
-            return disc.getItem (row);
-    return nullptr;
-}
-
 int columnOf (Field field)
 {
     switch (field)
@@ -71,9 +62,7 @@ juce::String valueOn (const CDItem& disc, const Change& change)
 
     const auto texts = change.track == 0 ? disc.getCDTextBlock (0).texts
                                          : CDItem::getTrackTexts (*disc.getTrackStart (change.track), 0);
-    const juce::String* const fields[] = { &texts.title,    &texts.performer, &texts.songwriter,
-                                           &texts.composer, &texts.arranger,  &texts.message };
-    return *fields[(int) change.field];
+    return texts.all()[(int) change.field];
 }
 
 juce::String storedValue (const Change& change)
@@ -140,7 +129,7 @@ bool apply (Project& project, const std::vector<Change>& changes, UserInteractio
             continue;
         }
 
-        auto* first = firstItemOf (disc, change.track);
+        auto* first = disc.getTrackFirstItem (change.track);
         auto changed = *first;
         changed.isrc = value;
         edit->perform (new IndexItemChangeAction (first, *first, changed, edit->view()));

@@ -79,10 +79,8 @@ void PreflightChecks::add (Mark mark, const juce::String& subject, int track, in
 
 int PreflightChecks::firstFrameOf (int track) const
 {
-    for (int row = 0; row < disc.getItemSize(); ++row)
-        if (disc.getItem (row)->trackNumber == track)
-            return disc.getItem (row)->startTime.getTimeInFrames();
-    return -1;
+    const auto* first = disc.getTrackFirstItem (track);
+    return first != nullptr ? first->startTime.getTimeInFrames() : -1;
 }
 
 void PreflightChecks::discCheck()

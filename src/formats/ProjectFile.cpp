@@ -308,20 +308,11 @@ private:
 
     bool readDisc (const juce::XmlElement& element)
     {
-        for (int k = 0; k < (int) std::size (trackTexts); ++k)
-            *textFields (disc)[(size_t) k] = element.getStringAttribute (trackTexts[k]);
-        disc.identification = element.getStringAttribute ("identification");
-        disc.mcn = element.getStringAttribute ("mcn");
-
-        disc.genreText = element.getStringAttribute ("genreText");
-        disc.characterCode = readCharacterSet (element);
-
-        XmlNumbers numbers (element);
-        // Codes beyond the CD-Text tables would reach the disc's CD-Text as they are.
-        disc.genreCode = (int) numbers.get ("genre", 0, CDItem::lastGenreCode);
-        disc.languageCode = (int) numbers.get ("language", 0, CDItem::lastLanguageCode);
-        if (! numbers.allValid() || disc.characterCode < 0)
+        CDTextBlock first;
+        if (! readBlock (element, first))
             return false;
+        disc.setCDTextBlock (0, first);
+        disc.mcn = element.getStringAttribute ("mcn");
 
         for (const auto* blockElement : element.getChildWithTagNameIterator (discBlockTag))
         {
@@ -343,6 +334,7 @@ private:
         block.characterCode = readCharacterSet (element);
 
         XmlNumbers numbers (element);
+        // Codes beyond the CD-Text tables would reach the disc's CD-Text as they are.
         block.genreCode = (int) numbers.get ("genre", 0, CDItem::lastGenreCode);
         block.languageCode = (int) numbers.get ("language", 0, CDItem::lastLanguageCode);
         return numbers.allValid() && block.characterCode >= 0;
